@@ -1,0 +1,83 @@
+#include "dialogue/main_loop.h"
+
+#include "design/lendes.h"
+#include "picture/lenpic.h"
+#include "records/format.h"
+
+namespace dialogue {
+namespace {
+
+using records::CONSOLE_IN;
+using records::CONSOLE_OUT;
+using records::NL;
+
+constexpr int NAME_WIDTH = 70;
+
+void startUp(records::Channels& channels, records::ReplyReader& replies, plot::PlotDevice& plot) {
+  plot.plotif.CHWID = 0.114f;
+  plot.plotif.CHHGT = 0.15f;
+  int32_t fileInput = 0;
+  channels.prompt(CONSOLE_OUT, " Lens design; Enter 1 for file input ");
+  replies.valuesFrom(CONSOLE_IN, fileInput);
+  if (fileInput == 1) {
+    channels.prompt(CONSOLE_OUT, " Enter file name ");
+    const std::string replyFile = replies.textFrom(CONSOLE_IN, NAME_WIDTH);
+    channels.openRead(records::REPLY_FILE, records::trimmedName(replyFile));
+    replies.useReplyFile();
+  }
+  channels.prompt(CONSOLE_OUT, " Enter output file name ");
+  const std::string outputFile = replies.text(NAME_WIDTH);
+  if (replies.fromReplyFile()) channels.write(CONSOLE_OUT, outputFile);
+  channels.openWrite(records::OUTPUT_FILE, records::trimmedName(outputFile));
+}
+
+// Shows the plot menu until the choice is 0.
+void plotMenu(records::Channels& channels, records::ReplyReader& replies, plot::PlotDevice& plot,
+              graph::PlotDialogue& plots, const design::LensProfile& p) {
+  int32_t choice = 0;
+  while (true) {
+    channels.prompt(CONSOLE_OUT, " Plot 0)None,", NL, "      1)Surface 1,", NL,
+                    "      2)Surface 2 ", NL, "      3)Picture ");
+    replies.values(choice);
+    if (choice == 0) return;
+    const int32_t M = 2 * p.N - 1;
+    switch (choice) {
+      case 1:
+        plots.RCPLT(p.R1.data(), p.Z1.data(), M);
+        break;
+      case 2:
+        plots.RCPLT(p.R2.data(), p.Z2.data(), M);
+        break;
+      case 3:
+        picture::LENPIC(channels, replies, plot, p.R1.data(), p.Z1.data(), p.R2.data(),
+                        p.Z2.data(), M);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void runLensDesign(records::Channels& channels, records::ReplyReader& replies,
+                   plot::PlotDevice& plot, graph::PlotDialogue& plots, DesignState& state) {
+  startUp(channels, replies, plot);
+  int32_t another = 0;
+  do {
+    design::LENDES(channels, replies, state.profile, state.half);
+    if (state.profile.FAIL != 1) {
+      apertureSetUp(state.profile, state.aperture);
+      plotMenu(channels, replies, plot, plots, state.profile);
+      apertureAnalysis(channels, replies, state.profile, state.aperture, plots);
+    }
+    channels.prompt(CONSOLE_OUT, " Try Another Design? ");
+    records::NYES(replies, another);
+  } while (another == 1);
+  channels.close(records::OUTPUT_FILE);
+  channels.close(records::PLOT_FILE);
+  channels.close(records::TOR_FILE);
+  channels.close(records::REPLY_FILE);
+}
+
+}  // namespace dialogue

@@ -1,0 +1,38 @@
+// Titles of a graph and the column editor that changes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/channels.h"
+#include "records/replies.h"
+
+namespace graph {
+
+// Result of one editor command.
+inline constexpr int32_t EDIT_END = 5;
+inline constexpr int32_t EDIT_DONE = 0;
+inline constexpr int32_t EDIT_UNKNOWN = -1;
+
+// The title editor; keeps the edit prompt character for the whole run.
+class TitleEditor {
+ public:
+  TitleEditor(records::Channels& channels, records::ReplyReader& replies)
+      : channels_(channels), replies_(replies) {}
+
+  // Gets a title (76 characters): read whole the first time or from a reply
+  // file, edited on the console afterwards. Sets its length and entered flag.
+  void TITLL(std::string& title, int32_t& length, int32_t& entered);
+
+  // Carries out one command line (78 characters) on the pending line (76).
+  int32_t EDITC(const std::string& command, std::string& pending);
+
+  char promptCharacter() const { return prompt_; }
+
+ private:
+  records::Channels& channels_;
+  records::ReplyReader& replies_;
+  char prompt_ = '/';
+};
+
+}  // namespace graph
