@@ -11,8 +11,14 @@ using records::View1;
 void SPLIN(const float* Xp, const float* Yp, int32_t N, float* Bp, float* Cp, float* Dp) {
   View1<const float> X{Xp}, Y{Yp};
   View1<float> B{Bp}, C{Cp}, D{Dp};
+  if (N < 1) return;
   B(1) = 0.0f;
   D(1) = 0.0f;
+  if (N == 1) {
+    // A single knot: the constant through it, with no system to solve.
+    C(1) = 0.0f;
+    return;
+  }
   // Tridiagonal system for the knot slopes: diagonal D, off-diagonal C = 1/h,
   // right-hand side B; first and last rows are the natural end conditions.
   for (int32_t i = 1; i <= N - 1; ++i) {
@@ -43,6 +49,13 @@ void SPLIN(const float* Xp, const float* Yp, int32_t N, float* Bp, float* Cp, fl
 void SPEVL(const float* Xp, const float* Yp, const float* Bp, const float* Cp, const float* Dp,
            int32_t N, float U, float& S, float& DS, float& CURV) {
   View1<const float> X{Xp}, Y{Yp}, B{Bp}, C{Cp}, D{Dp};
+  if (N < 1) {
+    // No knots, no spline: a flat zero rather than a read outside the arrays.
+    S = 0.0f;
+    DS = 0.0f;
+    CURV = 0.0f;
+    return;
+  }
   int32_t lo = 1;
   int32_t hi = N;
   while (hi > lo + 1) {
@@ -70,6 +83,7 @@ void SPEVL(const float* Xp, const float* Yp, const float* Bp, const float* Cp, c
 
 float SIMP(const float* Fp, int32_t N, float H) {
   View1<const float> F{Fp};
+  if (N < 1) return 0.0f;  // nothing to integrate
   if (N % 2 == 1) {
     float s1 = 0.0f;
     float s2 = 0.0f;

@@ -9,16 +9,19 @@ namespace dialogue {
 
 // Fits the natural cubic spline through (X(i), Y(i)), i = 1..N (N >= 2,
 // X strictly increasing). On interval i the spline is
-// Y(i) + B(i)t + C(i)t^2 + D(i)t^3 with t = x - X(i).
+// Y(i) + B(i)t + C(i)t^2 + D(i)t^3 with t = x - X(i). One knot gives the
+// constant through it; no knots leave B, C, D untouched. Knot order is not
+// checked: equal knots give non-finite coefficients, so callers whose data may
+// not increase check it first.
 void SPLIN(const float* X, const float* Y, int32_t N, float* B, float* C, float* D);
 
 // Value S, slope DS and signed curvature CURV of the spline at U. Outside the
-// knots the end cubics are extrapolated.
+// knots the end cubics are extrapolated. With no knots all three are zero.
 void SPEVL(const float* X, const float* Y, const float* B, const float* C, const float* D,
            int32_t N, float U, float& S, float& DS, float& CURV);
 
 // Integral of N equally spaced samples F(1..N) with spacing H: Simpson's rule
-// for odd N, the trapezoid rule for even N.
+// for odd N, the trapezoid rule for even N. Fewer than two samples give 0.
 float SIMP(const float* F, int32_t N, float H);
 
 }  // namespace dialogue
