@@ -33,6 +33,13 @@ int32_t penStateOf(int32_t counter, int32_t pattern) {
   return up ? -1 : 1;
 }
 
+// Scale factor of the span between two scaling points (9999, not 10000, units
+// per span). Coinciding points have no span; positions then pass unscaled.
+float scaleOver(int32_t low, int32_t high) {
+  const int64_t span = static_cast<int64_t>(high) - low;
+  return span == 0 ? 1.0f : 9999.0f / static_cast<float>(span);
+}
+
 }  // namespace
 
 void PlotDevice::PINITF(int32_t device, const std::string& name) {
@@ -44,6 +51,7 @@ void PlotDevice::PINITF(int32_t device, const std::string& name) {
   if (openedBefore_) channels_.close(PLOT_CHANNEL);
   channels_.openWrite(PLOT_CHANNEL, records::trimmedName(name.substr(0, 40)));
   openedBefore_ = true;
+  closedNoticeGiven_ = false;
   SPLOT(-3, 0, 0, 10160, 10160);
 }
 
@@ -67,8 +75,8 @@ void PlotDevice::SPLOT(int32_t command, int32_t a, int32_t b, int32_t c, int32_t
   if (command == -3) {
     channel_ = PLOT_CHANNEL;
     write("IN;");
-    sx_ = 9999.0f / static_cast<float>(c - a);
-    sy_ = 9999.0f / static_cast<float>(d - b);
+    sx_ = scaleOver(a, c);
+    sy_ = scaleOver(b, d);
     p1x_ = a;
     p1y_ = b;
     return;
@@ -140,6 +148,16 @@ void PlotDevice::direction(bool upward) { write(upward ? " DI0.,1." : " DI1.,0."
 
 void PlotDevice::write(std::string_view record) {
   if (channel_ == 0) return;  // nothing is drawn before the first plot file
+  if (!channels_.isOpen(channel_)) {
+    // The lens picture closes its file when done; drawing that follows
+    // without a new plot file is refused once, aloud, and never written.
+    if (!closedNoticeGiven_) {
+      channels_.writeFree(records::CONSOLE_OUT,
+                          "Plot file is closed; drawing skipped until a new plot file is opened");
+      closedNoticeGiven_ = true;
+    }
+    return;
+  }
   channels_.write(channel_, record);
 }
 

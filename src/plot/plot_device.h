@@ -39,6 +39,7 @@ class PlotDevice {
   void MOVEAP(int32_t penCode, float x, float y);
   void LTSIZE(float width, float height);
   // Patterned line (pen code -1 moves with the pen up and restarts the pattern).
+  // A pattern number below 1 draws solid.
   void MOVEPP(int32_t penCode, float x, float y, int32_t pattern);
 
   // Command level, in thousandths of an inch.
@@ -53,6 +54,7 @@ class PlotDevice {
   // True while channel 13 holds an open plot file.
   bool isOpen() const { return channels_.isOpen(records::PLOT_FILE); }
   // Closes channel 13, keeping the file; the stream still names channel 13.
+  // Until the next PINITF, drawing is not written and one console line says so.
   void closeFile() { channels_.close(records::PLOT_FILE); }
 
  private:
@@ -66,6 +68,7 @@ class PlotDevice {
   float sx_ = 0.0f;
   float sy_ = 0.0f;
   bool openedBefore_ = false;
+  bool closedNoticeGiven_ = false;  // drawing on a closed file was reported
   // Dash-pattern position shared by every patterned line.
   float patternX_ = 0.0f;
   float patternY_ = 0.0f;
