@@ -1,8 +1,131 @@
 #include "export/lentor.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "export/face_mesh.h"
+#include "export/tor_mesh.h"
+#include "records/format.h"
+
 namespace tor {
 
-void LENTOR(records::Channels&, records::ReplyReader&, const design::HalfTables&, int32_t, float,
-            float) {}
+using records::CONSOLE_OUT;
+
+namespace {
+
+// Node numbers have five columns in the file, so at most 99999 nodes fit.
+// Two grooved curved faces take 8 nodes per groove each: 16 * 6000 = 96000.
+constexpr int32_t MAX_GROOVES = 6000;
+
+constexpr std::array<std::string_view, 4> UNIT_TEXTS = {"in", "ft", "mm", "m "};
+
+constexpr std::string_view GROOVE_GEOMETRY_PROMPT =
+    " Enter groove geo (+1 outward, 0 balanced, -1 inward) (+1) ";
+
+// The unit code, asked again until it names one of the four units.
+int32_t readUnitCode(records::Channels& channels, records::ReplyReader& replies) {
+  int32_t code = 0;
+  while (true) {
+    channels.prompt(CONSOLE_OUT, " Enter units: 1 in., 2 ft., 3 mm, 4 m ");
+    replies.values(code);
+    if (code >= 1 && code <= 4) return code;
+    channels.write(CONSOLE_OUT, " Units must be 1, 2, 3 or 4");
+  }
+}
+
+// The groove count, asked again while it would make the file too large to use.
+int32_t readGrooveCount(records::Channels& channels, records::ReplyReader& replies) {
+  int32_t count = 0;
+  while (true) {
+    channels.prompt(CONSOLE_OUT, " Enter number of grooves ");
+    replies.values(count);
+    if (count <= MAX_GROOVES) return count;
+    channels.write(CONSOLE_OUT, " Too many grooves; at most ", std::to_string(MAX_GROOVES),
+                   " per face");
+  }
+}
+
+// Depth, count and geometry of one face's grooves, with the face's offsets.
+GrooveSet readGrooveSet(records::Channels& channels, records::ReplyReader& replies,
+                        FaceSide side, std::string_view depthPrompt) {
+  float depth = 0.0f;
+  float geometry = 0.0f;
+  channels.prompt(CONSOLE_OUT, depthPrompt);
+  replies.values(depth);
+  const int32_t count = readGrooveCount(channels, replies);
+  channels.prompt(CONSOLE_OUT, GROOVE_GEOMETRY_PROMPT);
+  replies.values(geometry);
+  return makeGrooveSet(side, depth, count, geometry);
+}
+
+// Opens the tor file under the name the user gives, before any other question.
+void openTorFile(records::Channels& channels, records::ReplyReader& replies) {
+  channels.prompt(CONSOLE_OUT, " CHAMP tor file of lens design; Enter plot file ");
+  const std::string field = replies.text(70);
+  if (replies.fromReplyFile()) channels.write(CONSOLE_OUT, records::NL, field);
+  channels.openWrite(records::TOR_FILE, records::trimmedName(field));
+}
+
+// Scale from design units to file units; a design of radius 0 cannot be
+// scaled, and its coordinates are written as they are.
+float readScale(records::Channels& channels, records::ReplyReader& replies, float R) {
+  float radius = 0.0f;
+  channels.prompt(CONSOLE_OUT, " Enter lens radius ");
+  replies.values(radius);
+  if (R == 0.0f) {
+    channels.write(CONSOLE_OUT, " Design lens radius is 0; coordinates are not scaled");
+    return 1.0f;
+  }
+  return radius / R;
+}
+
+}  // namespace
+
+void LENTOR(records::Channels& channels, records::ReplyReader& replies,
+            const design::HalfTables& half, int32_t N, float epsilon, float R) {
+  if (N < 1 || N > design::MAX_SAMPLES) {
+    channels.write(CONSOLE_OUT, " No design samples to export");
+    return;
+  }
+  openTorFile(channels, replies);
+  const float S = readScale(channels, replies, R);
+  const int32_t unitCode = readUnitCode(channels, replies);
+  float axisOffset = 0.0f;
+  channels.prompt(CONSOLE_OUT, " Enter Lens axis offset ");
+  replies.values(axisOffset);
+  const GrooveSet feedGrooves = readGrooveSet(channels, replies, FaceSide::Feed,
+                                              " Enter focus side matching groove depth ");
+  const GrooveSet radiationGrooves = readGrooveSet(
+      channels, replies, FaceSide::Radiation, " Enter radiation side matching groove depth ");
+
+  TorMesh mesh(channels);
+  mesh.BeginTorFile(axisOffset, epsilon);
+  // The specified face of a flat-face design is the flat one, and it is
+  // meshed first; every other face is curved.
+  const bool flatDesign = half.surfaceType == 1;
+  const bool feedFlat = flatDesign && half.side == 1;
+  const bool radiationFlat = flatDesign && half.side == 2;
+  auto meshFeed = [&] {
+    return feedFlat ? MeshFlatFace(mesh, half.z1, half.r1, N, S, feedGrooves)
+                    : MeshCurvedFace(mesh, half.z1, half.r1, N, S, feedGrooves);
+  };
+  auto meshRadiation = [&] {
+    return radiationFlat ? MeshFlatFace(mesh, half.z2, half.r2, N, S, radiationGrooves)
+                         : MeshCurvedFace(mesh, half.z2, half.r2, N, S, radiationGrooves);
+  };
+  int32_t feedLast = 0;
+  int32_t radiationLast = 0;
+  if (radiationFlat) {
+    radiationLast = meshRadiation();
+    feedLast = meshFeed();
+  } else {
+    feedLast = meshFeed();
+    radiationLast = meshRadiation();
+  }
+  // The rim closes the outline only where the two faces end at different z.
+  if (half.z1(N) != half.z2(N)) mesh.AddLinearSegment(feedLast, radiationLast);
+  mesh.FinishTorFile(UNIT_TEXTS[static_cast<size_t>(unitCode - 1)]);
+}
 
 }  // namespace tor

@@ -1,0 +1,225 @@
+// Grooved faces through the real file records: node for node, segment for
+// segment.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "export/face_mesh.h"
+#include "export/tor_mesh.h"
+#include "records/channels.h"
+#include "tor_test_support.h"
+
+namespace {
+
+using tor::FaceSide;
+using tor::GrooveSet;
+using tor::makeGrooveSet;
+using tor_test::TorTables;
+
+struct Face {
+  design::Samples z, r;
+  int32_t N = 0;
+};
+
+Face face(const std::vector<std::pair<float, float>>& samples) {
+  Face f;
+  for (const auto& [z, r] : samples) {
+    f.N = f.N + 1;
+    f.z(f.N) = z;
+    f.r(f.N) = r;
+  }
+  return f;
+}
+
+// A flat face at z = 5 out to r = 2: S = 2 scales it to level 10, rim 4.
+const Face flatFace = face({{5.0f, 0.0f}, {5.0f, 0.5f}, {5.0f, 1.0f}, {5.0f, 1.5f}, {5.0f, 2.0f}});
+// A straight profile, which the spline reproduces.
+const Face straightFace =
+    face({{12.0f, 0.0f}, {11.5f, 1.0f}, {11.0f, 2.0f}, {10.5f, 3.0f}, {10.0f, 4.0f}});
+
+enum class Kind { Flat, Curved };
+
+// Meshes one face into a fresh tor file and reads the tables back.
+TorTables meshed(const Face& f, Kind kind, float S, const GrooveSet& grooves,
+                 int32_t* lastNode = nullptr) {
+  std::istringstream in;
+  std::ostringstream out;
+  records::Channels channels(in, out);
+  tor_test::TempDir folder;
+  const std::string path = folder.file("face.tor");
+  channels.openWrite(records::TOR_FILE, path);
+  tor::TorMesh mesh(channels);
+  mesh.BeginTorFile(0.0f, 2.5f);
+  const int32_t last = kind == Kind::Flat ? tor::MeshFlatFace(mesh, f.z, f.r, f.N, S, grooves)
+                                          : tor::MeshCurvedFace(mesh, f.z, f.r, f.N, S, grooves);
+  if (lastNode) *lastNode = last;
+  mesh.FinishTorFile("m ");
+  return tor_test::readTorTables(tor_test::readFile(path));
+}
+
+std::vector<std::pair<std::string, std::string>> nodeFields(const TorTables& tables) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const auto& node : tables.nodes) fields.emplace_back(node.z, node.r);
+  return fields;
+}
+
+std::vector<std::array<int32_t, 3>> chainOfLinks(int32_t first, int32_t last) {
+  std::vector<std::array<int32_t, 3>> links;
+  for (int32_t k = first; k < last; ++k) links.push_back({k - first + 1, k, k + 1});
+  return links;
+}
+
+TEST(GrooveSet, OffsetsOfEachSide) {
+  struct Case {
+    FaceSide side;
+    float d, g, o, q;
+  };
+  const Case cases[] = {
+      {FaceSide::Feed, 0.5f, 1.0f, -0.5f, 0.0f},       {FaceSide::Feed, 0.5f, -1.0f, 0.0f, 0.5f},
+      {FaceSide::Feed, 2.0f, 0.5f, -1.5f, 0.5f},       {FaceSide::Feed, 1.0f, 0.0f, -0.5f, 0.5f},
+      {FaceSide::Radiation, 0.2f, 0.0f, 0.1f, -0.1f},  {FaceSide::Radiation, 1.0f, 1.0f, 1.0f, 0.0f},
+      {FaceSide::Radiation, 1.0f, 3.0f, 2.0f, 1.0f},   {FaceSide::Feed, 0.0f, 1.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const GrooveSet grooves = makeGrooveSet(c.side, c.d, 4, c.g);
+    EXPECT_FLOAT_EQ(grooves.o, c.o) << "d " << c.d << " g " << c.g;
+    EXPECT_FLOAT_EQ(grooves.q, c.q) << "d " << c.d << " g " << c.g;
+    EXPECT_EQ(grooves.n, 4);
+  }
+}
+
+TEST(MeshFlatFace, FeedSideOutwardGroovesWriteTheWholeFile) {
+  std::istringstream in;
+  std::ostringstream out;
+  records::Channels channels(in, out);
+  tor_test::TempDir folder;
+  const std::string path = folder.file("flat.tor");
+  channels.openWrite(records::TOR_FILE, path);
+  tor::TorMesh mesh(channels);
+  mesh.BeginTorFile(0.0f, 2.5f);
+  EXPECT_EQ(tor::MeshFlatFace(mesh, flatFace.z, flatFace.r, flatFace.N, 2.0f,
+                              makeGrooveSet(FaceSide::Feed, 0.5f, 2, 1.0f)),
+            8);
+  mesh.FinishTorFile("m ");
+  EXPECT_EQ(tor_test::readFile(path), tor_test::fixture("flat_feed_face.tor"));
+}
+
+TEST(MeshFlatFace, FeedSideInwardGroovesCutIntoTheLens) {
+  const TorTables tables =
+      meshed(flatFace, Kind::Flat, 2.0f, makeGrooveSet(FaceSide::Feed, 0.5f, 2, -1.0f));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"  1.0000E+01", "  0.0000E+00"}, {"  1.0000E+01", "  1.0000E+00"},
+      {"  1.0500E+01", "  1.0000E+00"}, {"  1.0500E+01", "  2.0000E+00"},
+      {"  1.0000E+01", "  2.0000E+00"}, {"  1.0000E+01", "  3.0000E+00"},
+      {"  1.0500E+01", "  3.0000E+00"}, {"  1.0500E+01", "  4.0000E+00"}};
+  EXPECT_EQ(nodeFields(tables), expected);
+  EXPECT_EQ(tables.linear, chainOfLinks(1, 8));
+  EXPECT_TRUE(tables.cubic.empty());
+}
+
+TEST(MeshCurvedFace, RadiationSideBalancedGrooves) {
+  int32_t last = 0;
+  const TorTables tables = meshed(straightFace, Kind::Curved, 2.0f,
+                                  makeGrooveSet(FaceSide::Radiation, 0.2f, 1, 0.0f), &last);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"  2.4100E+01", "  0.0000E+00"}, {"  2.3433E+01", "  1.3333E+00"},
+      {"  2.2767E+01", "  2.6667E+00"}, {"  2.2100E+01", "  4.0000E+00"},
+      {"  2.1900E+01", "  4.0000E+00"}, {"  2.1233E+01", "  5.3333E+00"},
+      {"  2.0567E+01", "  6.6667E+00"}, {"  1.9900E+01", "  8.0000E+00"}};
+  EXPECT_EQ(nodeFields(tables), expected);
+  EXPECT_EQ(last, 8);
+  const std::vector<std::array<int32_t, 5>> cubic = {{1, 1, 2, 3, 4}, {2, 5, 6, 7, 8}};
+  EXPECT_EQ(tables.cubic, cubic);
+  const std::vector<std::array<int32_t, 3>> wall = {{1, 4, 5}};
+  EXPECT_EQ(tables.linear, wall);
+}
+
+TEST(MeshCurvedFace, RadiationSideWithoutDepthHasNoWalls) {
+  const TorTables tables = meshed(straightFace, Kind::Curved, 2.0f,
+                                  makeGrooveSet(FaceSide::Radiation, 0.0f, 1, 0.0f));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"  2.4000E+01", "  0.0000E+00"}, {"  2.3333E+01", "  1.3333E+00"},
+      {"  2.2667E+01", "  2.6667E+00"}, {"  2.2000E+01", "  4.0000E+00"},
+      {"  2.1333E+01", "  5.3333E+00"}, {"  2.0667E+01", "  6.6667E+00"},
+      {"  2.0000E+01", "  8.0000E+00"}};
+  EXPECT_EQ(nodeFields(tables), expected);
+  const std::vector<std::array<int32_t, 5>> cubic = {{1, 1, 2, 3, 4}, {2, 4, 5, 6, 7}};
+  EXPECT_EQ(tables.cubic, cubic);
+  EXPECT_TRUE(tables.linear.empty());
+}
+
+// The count table: nodes, linear and cubic segments of one face.
+TEST(FaceMeshing, CountsPerFace) {
+  struct Case {
+    Kind kind;
+    float d;
+    int32_t n;
+    size_t nodes, linear, cubic;
+  };
+  const Case cases[] = {
+      {Kind::Flat, 0.5f, 3, 12, 11, 0},   {Kind::Flat, 0.0f, 3, 7, 6, 0},
+      {Kind::Flat, -0.5f, 3, 7, 6, 0},    {Kind::Flat, 0.5f, 1, 4, 3, 0},
+      {Kind::Curved, 0.5f, 3, 24, 5, 6},  {Kind::Curved, 0.0f, 3, 19, 0, 6},
+      {Kind::Curved, -0.5f, 3, 19, 0, 6}, {Kind::Curved, 0.5f, 1, 8, 1, 2},
+      {Kind::Flat, 0.5f, 0, 1, 0, 0},     {Kind::Curved, 0.5f, 0, 1, 0, 0},
+      {Kind::Flat, 0.5f, -4, 1, 0, 0},    {Kind::Curved, 0.5f, -4, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Face& f = c.kind == Kind::Flat ? flatFace : straightFace;
+    const TorTables tables = meshed(f, c.kind, 1.0f, makeGrooveSet(FaceSide::Feed, c.d, c.n, 1.0f));
+    SCOPED_TRACE("d " + std::to_string(c.d) + " n " + std::to_string(c.n));
+    EXPECT_EQ(tables.nodes.size(), c.nodes);
+    EXPECT_EQ(tables.linear.size(), c.linear);
+    EXPECT_EQ(tables.cubic.size(), c.cubic);
+  }
+}
+
+// A negative depth cuts no grooves but moves the whole face to its outer level.
+TEST(MeshFlatFace, NegativeDepthPutsTheFaceAtItsOuterLevel) {
+  const TorTables tables =
+      meshed(flatFace, Kind::Flat, 2.0f, makeGrooveSet(FaceSide::Feed, -0.5f, 1, 1.0f));
+  ASSERT_EQ(tables.nodes.size(), 3u);
+  for (const auto& node : tables.nodes) EXPECT_EQ(node.z, "  1.0500E+01");
+}
+
+// A face continues the numbering of the face meshed before it.
+TEST(FaceMeshing, SecondFaceContinuesTheNumbering) {
+  std::istringstream in;
+  std::ostringstream out;
+  records::Channels channels(in, out);
+  tor_test::TempDir folder;
+  const std::string path = folder.file("two.tor");
+  channels.openWrite(records::TOR_FILE, path);
+  tor::TorMesh mesh(channels);
+  mesh.BeginTorFile(0.0f, 2.5f);
+  EXPECT_EQ(tor::MeshFlatFace(mesh, flatFace.z, flatFace.r, flatFace.N, 2.0f,
+                              makeGrooveSet(FaceSide::Feed, 0.5f, 2, 1.0f)),
+            8);
+  EXPECT_EQ(tor::MeshCurvedFace(mesh, straightFace.z, straightFace.r, straightFace.N, 2.0f,
+                                makeGrooveSet(FaceSide::Radiation, 0.2f, 1, 0.0f)),
+            16);
+  mesh.FinishTorFile("mm");
+  const TorTables tables = tor_test::readTorTables(tor_test::readFile(path));
+  const std::vector<std::array<int32_t, 5>> cubic = {{1, 9, 10, 11, 12}, {2, 13, 14, 15, 16}};
+  EXPECT_EQ(tables.cubic, cubic);
+  ASSERT_EQ(tables.linear.size(), 8u);
+  EXPECT_EQ(tables.linear.back(), (std::array<int32_t, 3>{8, 12, 13}));
+  EXPECT_EQ(tables.nodes[8].z, "  2.4100E+01");
+}
+
+// A one-sample design is a single point: every node sits on the axis at its z.
+TEST(MeshCurvedFace, OneSampleFaceIsItsPoint) {
+  const Face point = face({{7.0f, 0.0f}});
+  const TorTables tables =
+      meshed(point, Kind::Curved, 1.0f, makeGrooveSet(FaceSide::Radiation, 0.0f, 2, 1.0f));
+  ASSERT_EQ(tables.nodes.size(), 13u);
+  for (const auto& node : tables.nodes) {
+    EXPECT_EQ(node.z, "  7.0000E+00");
+    EXPECT_EQ(node.r, "  0.0000E+00");
+  }
+}
+
+}  // namespace
