@@ -33,4 +33,24 @@ void YNAME(plot::PlotDevice& plot, std::string_view text, int32_t n);
 void GRIDL(plot::PlotDevice& plot, records::Channels& channels, float Dx, float Dy, float Sx,
            float Sy, float Ex, float Ey, int32_t pattern);
 
+// Tick arithmetic, apart from drawing.
+
+// An axis from S to E can be ticked, labelled and gridded every D only when D
+// is finite, nonzero and has the sign of E - S (so E differs from S).
+bool incrementFits(float S, float D, float E);
+
+// Most major ticks one axis gets; an increment asking for more draws none.
+inline constexpr int32_t MAX_MAJOR_TICKS = 10001;
+
+// Major ticks of the axis: trunc((E - S) / D + 1.1); 0 when D does not fit
+// the axis or asks for more than MAX_MAJOR_TICKS.
+int32_t majorTickCount(float S, float D, float E);
+
+// Minor divisions of one major interval, from the leading digit of |D|:
+// 1 gives 10, 2 gives 4, 2.5 gives 5, 3 gives 6, 4 to 9 give themselves.
+int32_t minorDivisions(float D);
+
+// Twelve characters that stand for a label too long for its six words.
+inline constexpr std::string_view OVERSIZED_LABEL = "************";
+
 }  // namespace graph

@@ -1,10 +1,197 @@
 #include "graph/curves.h"
 
-namespace graph {
+#include <cmath>
+#include <cstdint>
+#include <string>
 
-struct CurvePlotter::Work {};
+#include "dialogue/spline.h"
+#include "records/one_based.h"
+#include "records/replies.h"
+
+namespace graph {
+namespace {
+
+using records::Array1;
+using records::View1;
+
+constexpr int32_t UPPER_LABEL_WIDTH = 16;
+constexpr int32_t LOWER_LABEL_WIDTH = 20;
+
+bool hasLength(float start, float stop) {
+  return std::isfinite(start) && std::isfinite(stop) && start != stop;
+}
+
+// Inches per data unit along one axis, the window difference and the quotient
+// in double precision; 0 for a window axis without length.
+float axisScale(float frame0, float frame1, float start, float stop) {
+  if (!hasLength(start, stop)) return 0.0f;
+  return static_cast<float>(static_cast<double>(frame1 - frame0) /
+                            (static_cast<double>(stop) - static_cast<double>(start)));
+}
+
+bool strictlyIncreasing(const float* X, int32_t N) {
+  for (int32_t i = 1; i < N; ++i) {
+    if (!(X[i] > X[i - 1])) return false;
+  }
+  return true;
+}
+
+// Why a curve cannot be drawn, or an empty text when it can.
+std::string refusal(bool windowHasLength, const float* X, int32_t N) {
+  if (!windowHasLength) {
+    return "Curve not drawn: axis start and stop must be different numbers";
+  }
+  if (N < 2) return "Curve not drawn: fewer than two samples";
+  if (N > CurvePlotter::MAX_SAMPLES) return "Curve not drawn: more than 32768 samples";
+  if (!strictlyIncreasing(X, N)) return "Curve not drawn: sample x values must increase strictly";
+  return {};
+}
+
+// A label field of the given width (blank-filled) cut to its last non-blank
+// character; an all-blank field keeps one blank.
+std::string legendText(std::string_view label, int32_t width) {
+  std::string field(label.substr(0, static_cast<size_t>(width)));
+  field.resize(static_cast<size_t>(width), ' ');
+  int32_t n = records::lastNonBlank(field);
+  if (n == 0) n = 1;
+  return field.substr(0, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+float PLIMIT(float v, float s, float e, float scale) {
+  float result = v;
+  if (scale > 0.0f) {
+    if (v < s) result = s;
+    if (v > e) result = e;
+  } else {
+    if (v > s) result = s;
+    if (v < e) result = e;
+  }
+  return result;
+}
+
+void SPLINP(const float* X, const float* Y, int32_t N, float* B, float* C, float* D) {
+  if (N < 1) return;
+  dialogue::SPLIN(X, Y, N, B, C, D);
+}
+
+void SPEVP(const float* X, const float* Y, const float* B, const float* C, const float* D,
+           int32_t N, float U, float& S, float& DS) {
+  if (N < 1) {
+    S = 0.0f;
+    DS = 0.0f;
+    return;
+  }
+  float curvature = 0.0f;
+  dialogue::SPEVL(X, Y, B, C, D, N, U, S, DS, curvature);
+}
+
+// The first spline over the caller's samples, and the working points with the
+// second spline that the curve is drawn from.
+struct CurvePlotter::Work {
+  Array1<float, MAX_SAMPLES> B1, C1, D1;
+  Array1<float, MAX_WORKING> XW, YW, B2, C2, D2;
+};
 
 CurvePlotter::CurvePlotter() : work_(std::make_unique<Work>()) {}
 CurvePlotter::~CurvePlotter() = default;
+
+std::string CurvePlotter::RAPLC(plot::PlotDevice& plot, const float* Xp, const float* Yp,
+                                int32_t N, float Xs, float Ys, float Xe, float Ye, int32_t NS,
+                                int32_t pattern) {
+  plot::PLOTIF& p = plot.plotif;
+  p.XSCAL = axisScale(p.XFRM0, p.XFRM1, Xs, Xe);
+  p.YSCAL = axisScale(p.YFRM0, p.YFRM1, Ys, Ye);
+  p.XDAT0 = std::isfinite(Xs) ? Xs : 0.0f;
+  p.YDAT0 = std::isfinite(Ys) ? Ys : 0.0f;
+  const bool windowHasLength = hasLength(Xs, Xe) && hasLength(Ys, Ye);
+  if (std::string why = refusal(windowHasLength, Xp, N); !why.empty()) return why;
+
+  std::string note;
+  if (NS < 0) {
+    NS = 0;
+    note = "Steps between data below 0 taken as 0";
+  } else if (NS > MAX_STEPS) {
+    NS = MAX_STEPS;
+    note = "Steps between data above 6999 taken as 6999";
+  }
+
+  View1<const float> X{Xp}, Y{Yp};
+  Work& w = *work_;
+  SPLINP(Xp, Yp, N, w.B1.data(), w.C1.data(), w.D1.data());
+
+  const int32_t stepsPlusOne = NS + 1;
+  int32_t P = N;
+  if (static_cast<int64_t>(N) * stepsPlusOne <= MAX_WORKING) {
+    for (int32_t i = 1; i <= N; ++i) {
+      w.XW(i) = X(i);
+      w.YW(i) = Y(i);
+    }
+  } else {
+    // Resampled to about 7000 drawn points whatever the number of samples.
+    const float a = X(1) > X(N) ? X(1) : X(N);
+    const float b = X(1) < X(N) ? X(1) : X(N);
+    const float q = (a - b) / 7000.0f * static_cast<float>(stepsPlusOne);
+    P = static_cast<int32_t>(7000.0f / static_cast<float>(stepsPlusOne) + 1.0f);
+    float slope = 0.0f;
+    for (int32_t i = 1; i <= P; ++i) {
+      w.XW(i) = static_cast<float>(i - 1) * q + b;
+      SPEVP(Xp, Yp, w.B1.data(), w.C1.data(), w.D1.data(), N, w.XW(i), w.YW(i), slope);
+    }
+  }
+  SPLINP(w.XW.data(), w.YW.data(), P, w.B2.data(), w.C2.data(), w.D2.data());
+
+  const auto pageX = [&](float u) { return (u - Xs) * p.XSCAL + p.XFRM0; };
+  const auto pageY = [&](float v) { return (v - Ys) * p.YSCAL + p.YFRM0; };
+  // The first point is the first sample itself.
+  plot.MOVEPP(-1, pageX(PLIMIT(X(1), Xs, Xe, p.XSCAL)), pageY(PLIMIT(Y(1), Ys, Ye, p.YSCAL)),
+              pattern);
+  float value = 0.0f;
+  float slope = 0.0f;
+  for (int32_t j = 2; j <= P; ++j) {
+    const float h = (w.XW(j) - w.XW(j - 1)) / static_cast<float>(stepsPlusOne);
+    for (int32_t k = 1; k <= stepsPlusOne; ++k) {
+      const float u = static_cast<float>(k) * h + w.XW(j - 1);
+      SPEVP(w.XW.data(), w.YW.data(), w.B2.data(), w.C2.data(), w.D2.data(), P, u, value, slope);
+      plot.MOVEPP(1, pageX(PLIMIT(u, Xs, Xe, p.XSCAL)), pageY(PLIMIT(value, Ys, Ye, p.YSCAL)),
+                  pattern);
+    }
+  }
+  return note;
+}
+
+void CurvePlotter::RAPLC(plot::PlotDevice& plot, records::Channels& channels, const float* X,
+                         const float* Y, int32_t N, float Xs, float Ys, float Xe, float Ye,
+                         int32_t NS, int32_t pattern) {
+  const std::string message = RAPLC(plot, X, Y, N, Xs, Ys, Xe, Ye, NS, pattern);
+  if (!message.empty()) channels.writeFree(records::CONSOLE_OUT, message);
+}
+
+void TRACEL(plot::PlotDevice& plot, int32_t row, int32_t pattern, std::string_view upper,
+            std::string_view lower) {
+  plot::PLOTIF& p = plot.plotif;
+  const float noteWidth = p.CHWID;
+  const float noteHeight = p.CHHGT;
+  plot.LTSIZE(p.CHWID * 2.0f / 3.0f, p.CHHGT * 2.0f / 3.0f);
+  const float w = p.CHWID;
+  const float h = p.CHHGT;
+
+  // Rows lie three legend character heights apart.
+  const float rowsAbove = static_cast<float>(static_cast<int64_t>(row) - 1);
+  const float xl = 1.5f * w + p.XFRM1;
+  const float yl = p.YFRM1 - rowsAbove * h * 3.0f - 1.5f * h;
+  plot.MOVEPP(-1, xl, yl, pattern);
+  const float xe = 9.0f * p.PINCR + xl;
+  plot.MOVEPP(1, xe, yl, pattern);
+
+  plot.MOVEAP(-1, xe + w / 2.0f, yl - h / 2.0f);
+  plot.traceLabel(legendText(upper, UPPER_LABEL_WIDTH));
+  plot.MOVEAP(-1, xl, yl - h / 2.0f - h);
+  plot.traceLabel(legendText(lower, LOWER_LABEL_WIDTH));
+  plot.MOVEAP(-1, xl, yl - h / 2.0f - h);
+
+  plot.LTSIZE(noteWidth, noteHeight);
+}
 
 }  // namespace graph

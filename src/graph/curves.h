@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "plot/plot_device.h"
+#include "records/channels.h"
 
 namespace graph {
 
@@ -23,6 +25,8 @@ class CurvePlotter {
  public:
   static constexpr int32_t MAX_SAMPLES = 32768;
   static constexpr int32_t MAX_WORKING = 7001;
+  // Most steps between data points: more would leave a single working point.
+  static constexpr int32_t MAX_STEPS = 6999;
 
   CurvePlotter();
   ~CurvePlotter();
@@ -30,8 +34,19 @@ class CurvePlotter {
   // Draws the curve through (X(i), Y(i)), i = 1..N, with NS spline points
   // between neighbouring samples, in the window (Xs, Ys)-(Xe, Ye), and sets the
   // page mapping in the shared plot state.
-  void RAPLC(plot::PlotDevice& plot, const float* X, const float* Y, int32_t N, float Xs,
-             float Ys, float Xe, float Ye, int32_t NS, int32_t pattern);
+  //
+  // A window axis with equal (or non-finite) ends gets a zero scale, and then
+  // no curve is drawn; neither is one with fewer than two samples, more than
+  // MAX_SAMPLES, or abscissae that do not increase strictly. NS below 0 is
+  // taken as 0 and above MAX_STEPS as MAX_STEPS. Returns why the curve was not
+  // drawn as drawn, or why NS was changed, as a console text (empty when
+  // everything was as asked).
+  std::string RAPLC(plot::PlotDevice& plot, const float* X, const float* Y, int32_t N, float Xs,
+                    float Ys, float Xe, float Ye, int32_t NS, int32_t pattern);
+
+  // The same, writing that text to the console as a free-form record.
+  void RAPLC(plot::PlotDevice& plot, records::Channels& channels, const float* X, const float* Y,
+             int32_t N, float Xs, float Ys, float Xe, float Ye, int32_t NS, int32_t pattern);
 
  private:
   struct Work;
