@@ -24,30 +24,35 @@ float radialStep(float rimRadius, int32_t stepsPerPeriod, int32_t n) {
   return rimRadius / static_cast<float>(steps);
 }
 
-// The spline of z over r of one face, rebuilt for every curved face.
+// The spline of z over r of one face, rebuilt for every curved face. The
+// spline needs strictly increasing radii: a sample whose radius does not
+// exceed the last one kept is left out, which changes nothing for a regular
+// face and keeps a degenerate one finite.
 class FaceSpline {
  public:
-  FaceSpline(const design::Samples& z, const design::Samples& r, int32_t N)
-      : z_(z), r_(r), N_(N) {
-    // A single sample has no spline: the face is that one point.
-    if (N_ >= 2) dialogue::SPLIN(r_.data(), z_.data(), N_, B_.data(), C_.data(), D_.data());
+  FaceSpline(const design::Samples& z, const design::Samples& r, int32_t N) {
+    for (int32_t i = 1; i <= N; ++i) {
+      if (knots_ > 0 && !(r(i) > X_[static_cast<size_t>(knots_ - 1)])) continue;
+      X_[static_cast<size_t>(knots_)] = r(i);
+      Y_[static_cast<size_t>(knots_)] = z(i);
+      knots_ = knots_ + 1;
+    }
+    dialogue::SPLIN(X_.data(), Y_.data(), knots_, B_.data(), C_.data(), D_.data());
   }
 
   float valueAt(float u) const {
-    if (N_ < 2) return z_(1);
     float value = 0.0f;
     float slope = 0.0f;
     float curvature = 0.0f;
-    dialogue::SPEVL(r_.data(), z_.data(), B_.data(), C_.data(), D_.data(), N_, u, value, slope,
-                    curvature);
+    dialogue::SPEVL(X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), knots_, u, value,
+                    slope, curvature);
     return value;
   }
 
  private:
-  const design::Samples& z_;
-  const design::Samples& r_;
-  int32_t N_;
-  std::array<float, design::MAX_SAMPLES> B_{}, C_{}, D_{};
+  using Storage = std::array<float, design::MAX_SAMPLES>;
+  int32_t knots_ = 0;
+  Storage X_{}, Y_{}, B_{}, C_{}, D_{};
 };
 
 // Walks one curved face outwards, adding nodes at equal radial steps.

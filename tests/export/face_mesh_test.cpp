@@ -48,8 +48,8 @@ TorTables meshed(const Face& f, Kind kind, float S, const GrooveSet& grooves,
   std::istringstream in;
   std::ostringstream out;
   records::Channels channels(in, out);
-  tor_test::TempDir folder;
-  const std::string path = folder.file("face.tor");
+  tor_test::TempFolder folder;
+  const std::string path = folder.name("face.tor");
   channels.openWrite(records::TOR_FILE, path);
   tor::TorMesh mesh(channels);
   mesh.BeginTorFile(0.0f, 2.5f);
@@ -95,8 +95,8 @@ TEST(MeshFlatFace, FeedSideOutwardGroovesWriteTheWholeFile) {
   std::istringstream in;
   std::ostringstream out;
   records::Channels channels(in, out);
-  tor_test::TempDir folder;
-  const std::string path = folder.file("flat.tor");
+  tor_test::TempFolder folder;
+  const std::string path = folder.name("flat.tor");
   channels.openWrite(records::TOR_FILE, path);
   tor::TorMesh mesh(channels);
   mesh.BeginTorFile(0.0f, 2.5f);
@@ -190,8 +190,8 @@ TEST(FaceMeshing, SecondFaceContinuesTheNumbering) {
   std::istringstream in;
   std::ostringstream out;
   records::Channels channels(in, out);
-  tor_test::TempDir folder;
-  const std::string path = folder.file("two.tor");
+  tor_test::TempFolder folder;
+  const std::string path = folder.name("two.tor");
   channels.openWrite(records::TOR_FILE, path);
   tor::TorMesh mesh(channels);
   mesh.BeginTorFile(0.0f, 2.5f);

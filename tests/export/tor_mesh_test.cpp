@@ -15,7 +15,7 @@ using tor_test::readFile;
 // A tor file on channel 43 in a fresh folder, with a silent console.
 class TorFile : public ::testing::Test {
  protected:
-  TorFile() : channels(consoleIn, consoleOut), path(folder.file("lens.tor")) {
+  TorFile() : channels(consoleIn, consoleOut), path(folder.name("lens.tor")) {
     channels.openWrite(records::TOR_FILE, path);
   }
   std::string contents() { return readFile(path); }
@@ -23,7 +23,7 @@ class TorFile : public ::testing::Test {
   std::istringstream consoleIn;
   std::ostringstream consoleOut;
   records::Channels channels;
-  tor_test::TempDir folder;
+  tor_test::TempFolder folder;
   std::string path;
 };
 

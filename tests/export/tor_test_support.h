@@ -1,50 +1,21 @@
-// Helpers of the export tests: a temporary folder, whole-file reading, and a
-// reader of tor files that checks the shape of the exported mesh.
+// Helpers of the export tests: fixtures, and a reader of tor files that checks
+// the shape of the exported mesh.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace tor_test {
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> serial{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() /
-            ("lens_export_" + std::to_string(stamp) + "_" + std::to_string(serial++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using lenstest::readFile;
+using lenstest::TempFolder;
 
 inline std::string fixture(const std::string& name) {
   return readFile(std::string(LENS_FIXTURES) + "/export/" + name);
