@@ -2,9 +2,7 @@
 // the files the program writes are plots other tools accept.
 #pragma once
 
-#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
