@@ -27,7 +27,7 @@ class ReplyReader {
   // Echoed as one line of the values in reply-file mode.
   template <class... T>
   void values(T&... targets) {
-    readValues(unit_, true, {Target(&targets)...});
+    readValues(unit_, fromReplyFile(), {Target(&targets)...});
   }
   // The same, never echoed.
   template <class... T>

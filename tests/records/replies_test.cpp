@@ -55,6 +55,14 @@ TEST(FreeFormReply, RestOfTheLineIsDiscardedAndTheNextReplyStartsOnANewLine) {
   EXPECT_EQ(second, 7);
 }
 
+TEST(FreeFormReply, ConsoleRepliesAreNeverEchoed) {
+  Console console("3\n");
+  int32_t value = 0;
+  console.replies.values(value);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(console.out.str(), "");
+}
+
 TEST(FreeFormReply, AnIntegerStringIsAReal) {
   Console console("10 10\n");
   float r = 0, d = 0;
