@@ -1,0 +1,106 @@
+// The aperture analysis as a user runs it, after a real design.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using lenstest::readFile;
+using lenstest::runWithReplyFile;
+using lenstest::TempFolder;
+
+// Leave the plot menu at once, accept the analysis.
+const std::string ANALYSE = "0\ny\n";
+// Decline the graph and another beamwidth, then another design.
+const std::string LAST_FEED_AND_END = "n\nn\nn\n";
+
+TEST(ApertureSession, FirstLensWithTwoFeedsFillsTheOutputFile) {
+  // Flat inner face, dielectric constant 2.56, radius 10, edge 10, thickness 1, step 1.
+  TempFolder folder;
+  const auto run = runWithReplyFile(folder, "lens.out\n1\n2.56\n10 10\n1\n1\n1\nn\n" + ANALYSE +
+                                                "30 -10\nn\ny\n60 -10\n" + LAST_FEED_AND_END);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(readFile(folder.name("lens.out")),
+            readFile(std::string(LENS_FIXTURES) + "/dialogue/first_lens_two_feeds.out"));
+  EXPECT_NE(run.console.find(" Lens Subtended Angle at Feed:   90.00\n"), std::string::npos);
+}
+
+// One traced ray of the design table: feed-side point and aperture radius.
+struct Ray {
+  double z1, r1, r2;
+};
+
+// The rows of the design table: five numbers in E12.4 after one blank.
+std::vector<Ray> designRows(const std::string& output) {
+  std::vector<Ray> rays;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.size() != 61 || line.find('E') == std::string::npos) continue;
+    std::istringstream fields(line);
+    double z1, r1, z2, r2, path;
+    if (fields >> z1 >> r1 >> z2 >> r2 >> path) rays.push_back({z1, r1, r2});
+  }
+  return rays;
+}
+
+std::vector<double> printedLosses(const std::string& output) {
+  std::vector<double> losses;
+  const std::string label = " Amplitude Taper Loss = ";
+  for (size_t at = output.find(label); at != std::string::npos; at = output.find(label, at + 1)) {
+    losses.push_back(std::stod(output.substr(at + label.size(), 7)));
+  }
+  return losses;
+}
+
+// Taper loss over the aperture radius from the traced rays alone: each pair of
+// neighbouring rays bounds a tube whose feed power feed(theta) sin(theta) dtheta
+// spreads over the ring rho drho, so density = feed |dtheta| sin(theta) / (rho |drho|),
+// taken at the middle of each tube and summed by the midpoint rule.
+double lossFromRays(const std::vector<Ray>& rays, double BW, double LEVEL) {
+  const double pi = std::acos(-1.0);
+  const double n =
+      BW > 0.0 ? -std::fabs(LEVEL) / (10.0 * std::log10(std::cos(BW * pi / 180.0 / 4.0))) : 0.0;
+  double amplitude = 0.0, power = 0.0, area = 0.0;
+  for (size_t i = 0; i + 1 < rays.size(); ++i) {
+    const double theta0 = std::atan2(rays[i].r1, rays[i].z1);
+    const double theta1 = std::atan2(rays[i + 1].r1, rays[i + 1].z1);
+    const double theta = (theta0 + theta1) / 2.0;
+    const double rho = (rays[i].r2 + rays[i + 1].r2) / 2.0;
+    const double drho = std::fabs(rays[i + 1].r2 - rays[i].r2);
+    const double density =
+        std::pow(std::cos(theta / 2.0), n) * std::fabs(theta1 - theta0) * std::sin(theta) /
+        (rho * drho);
+    amplitude += std::sqrt(density) * rho * drho;
+    power += density * rho * drho;
+    area += rho * drho;
+  }
+  return 10.0 * std::log10(amplitude * amplitude / (area * power));
+}
+
+TEST(ApertureSession, TaperLossAgreesWithThePowerBalanceOfTheTracedRays) {
+  // Flat radiation-side face: the rays leave at equally spaced radii 0, 0.1 ... 10.
+  TempFolder folder;
+  const auto run = runWithReplyFile(folder, "lens.out\n2\n2.56\n10 30\n1\n1\n0.1\nn\n" + ANALYSE +
+                                                "0 0\nn\ny\n40 -10\n" + LAST_FEED_AND_END);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string output = readFile(folder.name("lens.out"));
+  const auto rays = designRows(output);
+  ASSERT_EQ(rays.size(), 101u);
+  for (size_t i = 0; i < rays.size(); ++i) ASSERT_NEAR(rays[i].r2, 0.1 * i, 1e-9);
+
+  const auto losses = printedLosses(output);
+  ASSERT_EQ(losses.size(), 2u);
+  EXPECT_NEAR(losses[0], lossFromRays(rays, 0.0, 0.0), 0.02);
+  EXPECT_NEAR(losses[1], lossFromRays(rays, 40.0, -10.0), 0.02);
+  // The two feeds differ clearly, so agreement is not a coincidence of small numbers.
+  EXPECT_LT(losses[1], losses[0] - 0.5);
+}
+
+}  // namespace
