@@ -1,5 +1,6 @@
 #include "design/lendes.h"
 
+#include "design/design_table.h"
 #include "design/synthesis.h"
 #include "export/lentor.h"
 #include "records/format.h"
@@ -8,11 +9,9 @@ namespace design {
 namespace {
 
 using records::CONSOLE_OUT;
-using records::E;
 using records::F;
 using records::NL;
 using records::OUTPUT_FILE;
-using records::X;
 
 // One record to the console, then the same record to the output file.
 template <class... Parts>
@@ -101,17 +100,11 @@ int32_t askStep(records::Channels& channels, records::ReplyReader& replies, floa
   }
 }
 
-void writeTableHeader(records::Channels& channels, int32_t channel) {
-  channels.write(channel, NL, X(8), " Feed Surface", X(9), " Radiation Surface", X(5), " Lens", NL,
-                 X(5), " Z-axis", X(5), " Radius", X(5), " Z-axis", X(5), " Radius", X(3),
-                 " Path Len", NL);
-}
-
 void writeRows(records::Channels& channels, const HalfTables& half, const Samples& pathLength,
                int32_t samples) {
   for (int32_t i = 1; i <= samples; ++i) {
-    toConsoleAndFile(channels, X(1), E(12, 4, half.z1(i)), E(12, 4, half.r1(i)),
-                     E(12, 4, half.z2(i)), E(12, 4, half.r2(i)), E(12, 4, pathLength(i)));
+    writeTableRow(channels, CONSOLE_OUT, half, pathLength, i);
+    writeTableRow(channels, OUTPUT_FILE, half, pathLength, i);
   }
 }
 

@@ -233,6 +233,32 @@ TEST(LENDES, SphereRadiusLineNamesTheFaceAsSeenFromItsSide) {
   }
 }
 
+TEST(LENDES, UnphysicalLensesEndWithTheFailureMessage) {
+  struct Case {
+    const char* name;
+    std::string replies;
+    const char* fileShows;
+  };
+  const Case cases[] = {
+      {"dielectric constant 1", "1\n1\n10 10\n1\n1\n1\n",
+       " Center Thickness:                    Infinity\n"},
+      {"negative dielectric constant", "2\n-4\n10 10\n1\n1\n1\n",
+       " Center Thickness:                         NaN\n"},
+      // Slashes leave every value 0: a one-sample lens whose face passes through the feed.
+      {"face through the feed", "1\n/\n/\n/\n1\n1\n",
+       " Lens Radius:                            0.000\n"},
+      {"sphere centre far away", "1\n2.56\n10 10\n1\n2\n-1e30\n1\n",
+       " Distance from Feed to Sphere Center: ********\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = runLendes(c.replies);
+    EXPECT_EQ(run->profile.FAIL, 1);
+    EXPECT_NE(run->outputFile.find(c.fileShows), std::string::npos) << run->outputFile;
+    EXPECT_EQ(count(run->console, " Design Does not Converge\n"), 1);
+  }
+}
+
 TEST(LENDES, ExportQuestionIsAFullLineFollowedByItsAnswer) {
   // The console holds nothing after the answer: LENDES must not read on.
   const auto run = runLendes(flatInner("1"));

@@ -1,0 +1,23 @@
+#include "design/design_table.h"
+
+#include "records/format.h"
+
+namespace design {
+
+using records::E;
+using records::NL;
+using records::X;
+
+void writeTableHeader(records::Channels& channels, int32_t channel) {
+  channels.write(channel, NL, X(8), " Feed Surface", X(9), " Radiation Surface", X(5), " Lens", NL,
+                 X(5), " Z-axis", X(5), " Radius", X(5), " Z-axis", X(5), " Radius", X(3),
+                 " Path Len", NL);
+}
+
+void writeTableRow(records::Channels& channels, int32_t channel, const HalfTables& half,
+                   const Samples& pathLength, int32_t i) {
+  channels.write(channel, X(1), E(12, 4, half.z1(i)), E(12, 4, half.r1(i)), E(12, 4, half.z2(i)),
+                 E(12, 4, half.r2(i)), E(12, 4, pathLength(i)));
+}
+
+}  // namespace design

@@ -1,0 +1,17 @@
+// Records of the design table: its header and one row per sample.
+#pragma once
+
+#include <cstdint>
+
+#include "design/lens_profile.h"
+#include "records/channels.h"
+
+namespace design {
+
+void writeTableHeader(records::Channels& channels, int32_t channel);
+
+// Sample i: feed-side z and radius, radiation-side z and radius, path length.
+void writeTableRow(records::Channels& channels, int32_t channel, const HalfTables& half,
+                   const Samples& pathLength, int32_t i);
+
+}  // namespace design
