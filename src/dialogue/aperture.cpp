@@ -175,7 +175,9 @@ void apertureAnalysis(records::Channels& channels, records::ReplyReader& replies
     for (int32_t i = 1; i <= work.N; ++i) {
       work.dens(i) = 10.0f * std::log10(work.dens(i) / figures.maximum);
     }
-    if (askYes(channels, replies, " Plot? ")) plots.RCPLT(work.rho.data(), work.dens.data(), work.N);
+    if (askYes(channels, replies, " Plot? ")) {
+      plots.RCPLT(work.rho.data(), work.dens.data(), work.N);
+    }
   } while (askYes(channels, replies, " Another feed beamwidth? "));
 }
 
