@@ -17,8 +17,8 @@ int32_t sampleCount(int32_t N) {
   return N;
 }
 
-// The radial step of a face: its scaled rim radius over a count of steps,
-// the count formed as an integer as the layout of the periods demands.
+// The radial step of a face: its rim radius over 2n or 6n steps, the step
+// count formed as an integer product before it divides.
 float radialStep(float rimRadius, int32_t stepsPerPeriod, int32_t n) {
   const int64_t steps = static_cast<int64_t>(stepsPerPeriod) * n;
   return rimRadius / static_cast<float>(steps);
