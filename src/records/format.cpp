@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace records {
 namespace {
@@ -37,27 +35,32 @@ std::string dropSignOfZero(std::string body) {
 std::string F(int w, int d, float value) {
   if (!std::isfinite(value)) return nonFinite(w, value);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", d, static_cast<double>(value));
-  return rightAligned(w, dropSignOfZero(buffer));
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                 std::chars_format::fixed, d).ptr;
+  return rightAligned(w, dropSignOfZero(std::string(buffer, end)));
 }
 
 std::string E(int w, int d, float value) {
   if (!std::isfinite(value)) return nonFinite(w, value);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*E", d, static_cast<double>(value));
-  std::string body = buffer;
-  const auto e = body.find('E');
-  const int exponent = std::atoi(body.c_str() + e + 1);
-  const char sign = exponent < 0 ? '-' : '+';
-  const int magnitude = std::abs(exponent);
-  char tail[16];
-  if (magnitude < 100) {
-    std::snprintf(tail, sizeof tail, "E%c%02d", sign, magnitude);
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                 std::chars_format::scientific, d).ptr;
+  // The mantissa as written, then a four-character exponent: E+01, or +100
+  // once the exponent needs three digits.
+  const std::string_view text(buffer, static_cast<size_t>(end - buffer));
+  const auto e = text.find('e');
+  std::string body(text.substr(0, e));
+  const char sign = text[e + 1];
+  const std::string_view digits = text.substr(e + 2);
+  if (digits.size() < 3) {
+    body += 'E';
+    body += sign;
+    if (digits.size() < 2) body += '0';
   } else {
-    std::snprintf(tail, sizeof tail, "%c%03d", sign, magnitude);
+    body += sign;
   }
-  body = body.substr(0, e) + tail;
-  return rightAligned(w, dropSignOfZero(body));
+  body += digits;
+  return rightAligned(w, dropSignOfZero(std::move(body)));
 }
 
 std::string I(int w, int32_t value) {
