@@ -52,8 +52,7 @@ struct Axis {
   float foot;    // YFRM0 (x axis) or XFRM0 (y axis)
 };
 
-void moveOnAxis(plot::PlotDevice& plot, const Axis& axis, int32_t pen, float along,
-                float across) {
+void moveOnAxis(plot::PlotDevice& plot, const Axis& axis, int32_t pen, float along, float across) {
   if (axis.vertical) {
     plot.MOVEAP(pen, across, along);
   } else {
@@ -121,10 +120,11 @@ bool beyondLabelledRange(int32_t k, float D, float R) {
 }
 
 // Labels under the x axis, from its start; false when the label limit ended them.
-bool drawXLabels(plot::PlotDevice& plot, records::Channels& channels, float Dx, float Sx,
-                 float Ex, float Fx) {
+bool drawXLabels(plot::PlotDevice& plot, records::Channels& channels, float Dx, float Sx, float Ex,
+                 float Fx) {
   if (!incrementFits(Sx, Dx, Ex)) {
-    channels.writeFree(records::CONSOLE_OUT, "X-axis labels skipped: increment does not fit the axis");
+    channels.writeFree(records::CONSOLE_OUT,
+                       "X-axis labels skipped: increment does not fit the axis");
     return true;
   }
   const plot::PLOTIF& p = plot.plotif;
@@ -150,10 +150,11 @@ bool drawXLabels(plot::PlotDevice& plot, records::Channels& channels, float Dx, 
 
 // Labels left of the y axis, running upward, none at its start; false when
 // the label limit ended them.
-bool drawYLabels(plot::PlotDevice& plot, records::Channels& channels, float Dy, float Sy,
-                 float Ey, float Fy) {
+bool drawYLabels(plot::PlotDevice& plot, records::Channels& channels, float Dy, float Sy, float Ey,
+                 float Fy) {
   if (!incrementFits(Sy, Dy, Ey)) {
-    channels.writeFree(records::CONSOLE_OUT, "Y-axis labels skipped: increment does not fit the axis");
+    channels.writeFree(records::CONSOLE_OUT,
+                       "Y-axis labels skipped: increment does not fit the axis");
     return true;
   }
   const plot::PLOTIF& p = plot.plotif;
@@ -293,8 +294,7 @@ void XNAME(plot::PlotDevice& plot, std::string_view text, int32_t n) {
   if (p.IPUNIT != records::PLOT_FILE) return;
   const std::string_view title = text.substr(0, n < 0 ? 0 : static_cast<size_t>(n));
   const float count = static_cast<float>(title.size());
-  plot.MOVEAP(-1, (p.XFRM1 + p.XFRM0) / 2.0f - count * p.CHWID / 2.0f,
-              p.YFRM0 - 2.5f * p.CHHGT);
+  plot.MOVEAP(-1, (p.XFRM1 + p.XFRM0) / 2.0f - count * p.CHWID / 2.0f, p.YFRM0 - 2.5f * p.CHHGT);
   plot.textLabel(title);
 }
 

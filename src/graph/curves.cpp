@@ -97,8 +97,8 @@ struct CurvePlotter::Work {
 CurvePlotter::CurvePlotter() : work_(std::make_unique<Work>()) {}
 CurvePlotter::~CurvePlotter() = default;
 
-std::string CurvePlotter::RAPLC(plot::PlotDevice& plot, const float* Xp, const float* Yp,
-                                int32_t N, float Xs, float Ys, float Xe, float Ye, int32_t NS,
+std::string CurvePlotter::RAPLC(plot::PlotDevice& plot, const float* Xp, const float* Yp, int32_t N,
+                                float Xs, float Ys, float Xe, float Ye, int32_t NS,
                                 int32_t pattern) {
   plot::PLOTIF& p = plot.plotif;
   p.XSCAL = axisScale(p.XFRM0, p.XFRM1, Xs, Xe);

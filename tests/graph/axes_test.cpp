@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,13 +97,11 @@ struct TickCase {
 
 TEST(TickArithmetic, MajorTicksAndMinorDivisionsFollowTheIncrement) {
   const TickCase cases[] = {
-      {0.0f, 2.0f, 10.0f, 6, 4},      {0.0f, 1.0f, 10.0f, 11, 10},
-      {0.0f, 0.2f, 1.0f, 6, 4},       {0.0f, 2.5f, 10.0f, 5, 5},
-      {0.0f, 3.0f, 9.0f, 4, 6},       {0.0f, -2.0f, -10.0f, 6, 4},
-      {0.0f, 1.5f, 6.0f, 5, 10},      {0.0f, 3.5f, 7.0f, 3, 7},
-      {0.0f, 0.01f, 0.1f, 11, 10},    {0.0f, 0.1f, 1.0f, 11, 10},
-      {-30.0f, 5.0f, 0.0f, 7, 5},     {0.0f, 20.0f, 100.0f, 6, 4},
-      {0.0f, 7.0f, 70.0f, 11, 7},     {0.0f, 1000.0f, 3000.0f, 4, 10},
+      {0.0f, 2.0f, 10.0f, 6, 4},  {0.0f, 1.0f, 10.0f, 11, 10},     {0.0f, 0.2f, 1.0f, 6, 4},
+      {0.0f, 2.5f, 10.0f, 5, 5},  {0.0f, 3.0f, 9.0f, 4, 6},        {0.0f, -2.0f, -10.0f, 6, 4},
+      {0.0f, 1.5f, 6.0f, 5, 10},  {0.0f, 3.5f, 7.0f, 3, 7},        {0.0f, 0.01f, 0.1f, 11, 10},
+      {0.0f, 0.1f, 1.0f, 11, 10}, {-30.0f, 5.0f, 0.0f, 7, 5},      {0.0f, 20.0f, 100.0f, 6, 4},
+      {0.0f, 7.0f, 70.0f, 11, 7}, {0.0f, 1000.0f, 3000.0f, 4, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.S << " to " << c.E << " step " << c.D);
@@ -177,9 +176,9 @@ TEST_F(GraphPage, AxisWithAnIncrementThatDoesNotFitGetsOnlyItsLine) {
   window(0.0f, 10.0f, 0.0f, 10.0f);
   graph::XSCALE(plot_, 0.0f, 0.0f, 10.0f);
   graph::YSCALE(plot_, 0.0f, -1.0f, 10.0f);
-  const std::vector<std::string> expected = {
-      "PU;PA  1524,  1219;", "PD;PA  9144,  1219;", "PU;PA  1524,  1219;",
-      "PU;PA  1524,  1219;", "PD;PA  1524,  6298;", "PU;PA  1524,  1219;"};
+  const std::vector<std::string> expected = {"PU;PA  1524,  1219;", "PD;PA  9144,  1219;",
+                                             "PU;PA  1524,  1219;", "PU;PA  1524,  1219;",
+                                             "PD;PA  1524,  6298;", "PU;PA  1524,  1219;"};
   EXPECT_EQ(drawn(), expected);
 }
 
@@ -193,10 +192,10 @@ struct LabelCase {
 
 TEST(NUMBH, FillsTheLastWordWithABlankOrAPoint) {
   const LabelCase cases[] = {
-      {5.1f, 1, 0, "5."},      {-5.1f, 1, 0, "-5"},       {20.1f, 3, 0, "20"},
-      {100.1f, 3, 0, "100."},  {-30.1f, 2, 0, "-30."},    {2.01f, 2, 1, "2.0 "},
-      {-0.51f, 1, 1, "-0.5"},  {0.51f, 1, 1, "0.5 "},     {0.101f, 1, 2, "0.10"},
-      {0.0049f, 1, 2, "0."},   {-0.0049f, 1, 2, "0."},    {0.255f, 0, 2, "0.25"},
+      {5.1f, 1, 0, "5."},      {-5.1f, 1, 0, "-5"},    {20.1f, 3, 0, "20"},
+      {100.1f, 3, 0, "100."},  {-30.1f, 2, 0, "-30."}, {2.01f, 2, 1, "2.0 "},
+      {-0.51f, 1, 1, "-0.5"},  {0.51f, 1, 1, "0.5 "},  {0.101f, 1, 2, "0.10"},
+      {0.0049f, 1, 2, "0."},   {-0.0049f, 1, 2, "0."}, {0.255f, 0, 2, "0.25"},
       {1234.5f, 4, 0, "1234"}, {56.78f, 1, 1, "6.7 "},
   };
   for (const auto& c : cases) {
@@ -214,7 +213,9 @@ TEST(NUMBH, LabelsLongerThanSixWordsBecomeAsterisks) {
     float v;
     int32_t nd, nd2;
   };
-  const Case cases[] = {{-12345.5f, 5, 6}, {1.0e30f, 31, 0}, {1.5f, 1, 1000},
+  const Case cases[] = {{-12345.5f, 5, 6},
+                        {1.0e30f, 31, 0},
+                        {1.5f, 1, 1000},
                         {std::numeric_limits<float>::infinity(), 1, 1}};
   for (const auto& c : cases) {
     std::string text;
@@ -226,7 +227,7 @@ TEST(NUMBH, LabelsLongerThanSixWordsBecomeAsterisks) {
   std::string text;
   int32_t nw = 0;
   graph::NUMBH(-1234.25f, text, 4, 6, nw);  // exactly twelve characters still fit
-  EXPECT_EQ(text, "-1234.249949");  // single-precision digits
+  EXPECT_EQ(text, "-1234.249949");          // single-precision digits
 }
 
 // ---- GRDLB ----
@@ -242,7 +243,9 @@ TEST_F(GraphPage, LabelsOfTheFiveExampleAxes) {
       {0.0f, 100.0f, 20.0f, {"0.", "20", "40", "60", "80", "100."}},
       {-1.0f, 1.0f, 0.5f, {"-1.0", "-0.5", "0.", "0.5 ", "1.0 "}},
       {-30.0f, 0.0f, 5.0f, {"-30.", "-25.", "-20.", "-15.", "-10.", "-5", "0."}},
-      {0.0f, 1.0f, 0.1f,
+      {0.0f,
+       1.0f,
+       0.1f,
        {"0.", "0.10", "0.20", "0.30", "0.40", "0.50", "0.60", "0.70", "0.80", "0.90", "1.00"}},
   };
   std::vector<std::string> expected;
@@ -345,8 +348,8 @@ TEST_F(GraphPage, GridFrameThenVerticalAndHorizontalLines) {
   window(0.0f, 10.0f, 0.0f, 10.0f);
   graph::GRIDL(plot_, channels_, 5.0f, 5.0f, 0.0f, 0.0f, 10.0f, 10.0f, 1);
   const std::vector<std::string> expected = {
-      "PU;PA  1524,  1219;", "PD;PA  9144,  1219;", "PD;PA  9144,  6298;",
-      "PD;PA  1524,  6298;", "PD;PA  1524,  1219;",
+      "PU;PA  1524,  1219;", "PD;PA  9144,  1219;", "PD;PA  9144,  6298;", "PD;PA  1524,  6298;",
+      "PD;PA  1524,  1219;",
       // Vertical lines top to bottom; the one at the stop lies over the frame.
       "PU;PA  5334,  6298;", "PD;PA  5334,  1219;", "PU;PA  9144,  6298;", "PD;PA  9144,  1219;",
       // Horizontal lines right to left.
@@ -395,6 +398,36 @@ TEST_F(GraphPage, GridIncrementThatDoesNotFitDrawsNoLinesOfItsDirection) {
   EXPECT_EQ(records.size(), 5u + 4u + 1u);
   EXPECT_EQ(records[5], "PU;PA  9144,  3759;");
   EXPECT_EQ(console(), " Grid Error: X increment does not fit the axis\n");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Windows outside the design ----
+
+TEST_F(GraphPage, HostileWindowsFinishWithBoundedOutput) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float big = std::numeric_limits<float>::max();
+  struct Case {
+    float S, D, E;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 10.0f},   {0.0f, -1.0f, 10.0f},   {5.0f, 1.0f, 5.0f},     {0.0f, nan, 1.0f},
+      {nan, 1.0f, 2.0f},     {0.0f, 1.0f, inf},      {-big, big, big},       {0.0f, 1e-30f, 1.0f},
+      {1e30f, 1e37f, 1e38f}, {0.0f, 1e-44f, 1e-40f}, {-1e-7f, 1e-8f, 1e-7f},
+  };
+  for (const auto& c : cases) {
+    window(c.S, c.E, c.S, c.E);
+    graph::XSCALE(plot_, c.S, c.D, c.E);
+    graph::YSCALE(plot_, c.S, c.D, c.E);
+    graph::GRDLB(plot_, channels_, c.D, c.D, c.S, c.S, c.E, c.E, 1.0f, 1.0f);
+    graph::GRIDL(plot_, channels_, c.D, c.D, c.S, c.S, c.E, c.E, 3);
+  }
+  const auto records = drawn();
+  EXPECT_LT(records.size(), 20000u);
+  for (const auto& r : records) EXPECT_LE(r.size(), 19u) << r;
 }
 
 }  // namespace

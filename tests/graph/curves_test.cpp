@@ -103,14 +103,18 @@ TEST(PLIMIT, ClampsIntoTheWindowInTheAxisDirection) {
     float v, s, e, scale, result;
   };
   const Case cases[] = {
-      {5.0f, 0.0f, 10.0f, 1.0f, 5.0f},   {-1.0f, 0.0f, 10.0f, 1.0f, 0.0f},
-      {11.0f, 0.0f, 10.0f, 1.0f, 10.0f}, {5.0f, 10.0f, 0.0f, -1.0f, 5.0f},
-      {11.0f, 10.0f, 0.0f, -1.0f, 10.0f}, {-1.0f, 10.0f, 0.0f, -1.0f, 0.0f},
+      {5.0f, 0.0f, 10.0f, 1.0f, 5.0f},
+      {-1.0f, 0.0f, 10.0f, 1.0f, 0.0f},
+      {11.0f, 0.0f, 10.0f, 1.0f, 10.0f},
+      {5.0f, 10.0f, 0.0f, -1.0f, 5.0f},
+      {11.0f, 10.0f, 0.0f, -1.0f, 10.0f},
+      {-1.0f, 10.0f, 0.0f, -1.0f, 0.0f},
       // A zero scale takes the reversed tests.
       {11.0f, 10.0f, 0.0f, 0.0f, 10.0f},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(graph::PLIMIT(c.v, c.s, c.e, c.scale), c.result) << c.v << " in " << c.s << ".." << c.e;
+    EXPECT_EQ(graph::PLIMIT(c.v, c.s, c.e, c.scale), c.result)
+        << c.v << " in " << c.s << ".." << c.e;
   }
 }
 
@@ -221,19 +225,28 @@ TEST_F(CurvePage, CurvesOutsideTheDesignAreRefusedWithAMessage) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {{0.0f, 1.0f}, {0.0f, 1.0f}, 2.0f, 2.0f,
+      {{0.0f, 1.0f},
+       {0.0f, 1.0f},
+       2.0f,
+       2.0f,
        " Curve not drawn: axis start and stop must be different numbers\n"},
       {{0.0f}, {0.0f}, 0.0f, 1.0f, " Curve not drawn: fewer than two samples\n"},
       {{}, {}, 0.0f, 1.0f, " Curve not drawn: fewer than two samples\n"},
-      {{0.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 2.0f}, 0.0f, 1.0f,
+      {{0.0f, 1.0f, 1.0f},
+       {0.0f, 1.0f, 2.0f},
+       0.0f,
+       1.0f,
        " Curve not drawn: sample x values must increase strictly\n"},
-      {{1.0f, 0.0f}, {0.0f, 1.0f}, 0.0f, 1.0f,
+      {{1.0f, 0.0f},
+       {0.0f, 1.0f},
+       0.0f,
+       1.0f,
        " Curve not drawn: sample x values must increase strictly\n"},
   };
   for (const auto& c : cases) {
     console_.str("");
-    curves_.RAPLC(plot_, channels_, c.x.data(), c.y.data(), static_cast<int32_t>(c.x.size()),
-                  c.Xs, 0.0f, c.Xe, 1.0f, 0, 1);
+    curves_.RAPLC(plot_, channels_, c.x.data(), c.y.data(), static_cast<int32_t>(c.x.size()), c.Xs,
+                  0.0f, c.Xe, 1.0f, 0, 1);
     EXPECT_EQ(console(), c.message);
     EXPECT_EQ(plot_.plotif.YSCAL, 5.0f);  // the mapping is set all the same
   }
@@ -243,16 +256,16 @@ TEST_F(CurvePage, CurvesOutsideTheDesignAreRefusedWithAMessage) {
 
 TEST_F(CurvePage, TooManySamplesAreRefused) {
   const Crowded c(graph::CurvePlotter::MAX_SAMPLES + 1);
-  EXPECT_EQ(curves_.RAPLC(plot_, c.x.data(), c.y.data(), graph::CurvePlotter::MAX_SAMPLES + 1,
-                          0.0f, 0.0f, 10.0f, 1.0f, 0, 1),
+  EXPECT_EQ(curves_.RAPLC(plot_, c.x.data(), c.y.data(), graph::CurvePlotter::MAX_SAMPLES + 1, 0.0f,
+                          0.0f, 10.0f, 1.0f, 0, 1),
             "Curve not drawn: more than 32768 samples");
   EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(CurvePage, MostSamplesAreResampled) {
   const Crowded c(graph::CurvePlotter::MAX_SAMPLES);
-  curves_.RAPLC(plot_, c.x.data(), c.y.data(), graph::CurvePlotter::MAX_SAMPLES, 0.0f, 0.0f,
-                10.0f, 1.0f, 0, 1);
+  curves_.RAPLC(plot_, c.x.data(), c.y.data(), graph::CurvePlotter::MAX_SAMPLES, 0.0f, 0.0f, 10.0f,
+                1.0f, 0, 1);
   EXPECT_EQ(moves().size(), 7001u);
 }
 
@@ -299,6 +312,24 @@ TEST_F(CurvePage, LegendLineIsEightStepsAtTheLegendColumn) {
   EXPECT_EQ(records[10].substr(0, 5), "PU;PA");
   EXPECT_EQ(records[11], "DI1.,0.;LB ");
   EXPECT_EQ(records.back(), "SI 0.190, 0.250;");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurvePage, UnrepresentableSampleValuesStillGiveBoundedRecords) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float big = std::numeric_limits<float>::max();
+  const float x[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f};
+  const float y[] = {0.0f, nan, inf, -big, big};
+  const float tiny[] = {0.0f, 1e-45f, 3e-45f, 4e-45f, 6e-45f};
+  plot_.plotif.PINCR = 0.05f;
+  curves_.RAPLC(plot_, x, y, 5, 0.0f, 0.0f, 4.0f, 1.0f, 3, 2);
+  curves_.RAPLC(plot_, tiny, x, 5, 0.0f, 0.0f, 6e-45f, 4.0f, 3, 2);
+  curves_.RAPLC(plot_, x, y, 5, -big, -big, big, big, 3, 2);
+  for (const auto& record : drawn()) EXPECT_EQ(record.size(), 19u) << record;
 }
 
 }  // namespace
