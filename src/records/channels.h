@@ -64,6 +64,7 @@ class Channels {
   template <class... Parts>
   void write(int32_t channel, const Parts&... parts) {
     std::string line;
+    line.reserve(128);
     (line.append(parts), ...);
     line.push_back('\n');
     put(channel, line);

@@ -9,7 +9,9 @@ namespace {
 std::string rightAligned(int w, std::string_view body) {
   if (w <= 0) return {};
   if (static_cast<int>(body.size()) > w) return std::string(w, '*');
-  return std::string(w - body.size(), ' ') + std::string(body);
+  std::string field(static_cast<size_t>(w) - body.size(), ' ');
+  field.append(body);
+  return field;
 }
 
 // Infinity and NaN as a Fortran runtime writes them, shortened to fit.
