@@ -27,8 +27,8 @@ PlotDialogue::PlotDialogue(records::Channels& channels, records::ReplyReader& re
     : channels_(channels), replies_(replies), plot_(plot), editor_(channels, replies) {}
 
 void PlotDialogue::RCPLT(const float* x, const float* y, int32_t N) {
-  // A spline needs two samples, and the curve store has a fixed capacity.
-  if (N < 2 || N > CurvePlotter::MAX_SAMPLES) {
+  // A spline needs two samples: nothing is asked or drawn for fewer.
+  if (N < 2) {
     channels_.writeFree(CONSOLE_OUT, "Not enough points for a graph; nothing plotted");
     return;
   }
@@ -49,7 +49,7 @@ void PlotDialogue::RCPLT(const float* x, const float* y, int32_t N) {
   askLegend();
   setFrame();
   plot_.PPEN(pen_);
-  curves_.RAPLC(plot_, x, y, N, xStart_, yStart_, xStop_, yStop_, steps_, pattern_);
+  curves_.RAPLC(plot_, channels_, x, y, N, xStart_, yStart_, xStop_, yStop_, steps_, pattern_);
   if (labelAnswer_ == 1) {
     plot_.plotif.PINCR = LEGEND_INCREMENT;
     TRACEL(plot_, curveCounter_, pattern_, legendUpper_, legendLower_);

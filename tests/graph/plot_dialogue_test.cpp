@@ -319,4 +319,13 @@ TEST(RCPLT, FewerThanTwoSamplesAreNotPlotted) {
   EXPECT_EQ(bench.plotFile("face.plt"), fixture("rcplt_first_page.plt"));
 }
 
+TEST(RCPLT, AWindowThatCannotBeDrawnIsReportedAndTheDialogueEnds) {
+  // Equal start and stop on the x axis, a zero y increment, negative steps.
+  DialogueBench bench("1 1 0\n0 4 0\nface.plt\nRadius\nHeight\nn\nn\n-1 1\n2\nn\n");
+  bench.rcplt();
+  const std::string shown = bench.transcript();
+  EXPECT_NE(shown.find(" Label trace?  Curve not drawn"), std::string::npos) << shown;
+  EXPECT_EQ(bench.plotFile("face.plt").rfind("IN;\nSP2;\n", 0), 0u);
+}
+
 }  // namespace
