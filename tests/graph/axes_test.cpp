@@ -3,43 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "graph_page.h"
 #include "plot/plot_device.h"
-#include "records/channels.h"
-#include "temp_folder.h"
 
 namespace {
 
 using lenstest::readFile;
-using lenstest::TempFolder;
 
 const std::string LABEL_END = std::string(" ") + '\x03';
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using graphtest::splitLines;
 
-// A plot file opened in a fresh folder, with the page frame of a graph
-// without legend and the start-up character size.
-class GraphPage : public ::testing::Test {
+// The shared page, with the mapping a curve would set.
+class GraphPage : public graphtest::GraphPageFixture {
  protected:
-  GraphPage() : channels_(consoleIn_, console_), plot_(channels_) {
-    plot_.PINITF(2, folder_.name("p.plt"));
-    plot::PLOTIF& p = plot_.plotif;
-    p.XFRM0 = 1.5f;
-    p.YFRM0 = 1.2f;
-    p.XFRM1 = 9.0f;
-    p.YFRM1 = 6.2f;
-    p.CHWID = 0.114f;
-    p.CHHGT = 0.15f;
-  }
-
   // The mapping the curve routine would set for this window.
   void window(float Sx, float Ex, float Sy, float Ey) {
     plot::PLOTIF& p = plot_.plotif;
@@ -48,24 +28,6 @@ class GraphPage : public ::testing::Test {
     p.XSCAL = static_cast<float>((p.XFRM1 - p.XFRM0) / (static_cast<double>(Ex) - Sx));
     p.YSCAL = static_cast<float>((p.YFRM1 - p.YFRM0) / (static_cast<double>(Ey) - Sy));
   }
-
-  // The records after "IN;".
-  std::vector<std::string> drawn() {
-    plot_.closeFile();
-    std::vector<std::string> lines = splitLines(readFile(folder_.name("p.plt")));
-    EXPECT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "IN;");
-    if (!lines.empty()) lines.erase(lines.begin());
-    return lines;
-  }
-
-  std::string console() const { return console_.str(); }
-
-  TempFolder folder_;
-  std::istringstream consoleIn_;
-  std::ostringstream console_;
-  records::Channels channels_;
-  plot::PlotDevice plot_;
 };
 
 // The texts of the number labels in the records, in order.

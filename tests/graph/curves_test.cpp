@@ -4,25 +4,17 @@
 
 #include <cstdlib>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "graph_page.h"
 #include "plot/plot_device.h"
-#include "records/channels.h"
-#include "temp_folder.h"
 
 namespace {
 
 using lenstest::readFile;
-using lenstest::TempFolder;
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using graphtest::splitLines;
 
 // A pen move record read back: pen down or up and the plotter position.
 struct Move {
@@ -37,44 +29,15 @@ Move moveOf(const std::string& record) {
           std::atoi(record.substr(12, 6).c_str())};
 }
 
-// A plot file opened in a fresh folder, with the frame of a graph without
-// legend and the start-up character size.
-class CurvePage : public ::testing::Test {
+// The shared page, with the curve plotter and the moves read back.
+class CurvePage : public graphtest::GraphPageFixture {
  protected:
-  CurvePage() : channels_(consoleIn_, console_), plot_(channels_) {
-    plot_.PINITF(2, folder_.name("p.plt"));
-    plot::PLOTIF& p = plot_.plotif;
-    p.XFRM0 = 1.5f;
-    p.YFRM0 = 1.2f;
-    p.XFRM1 = 9.0f;
-    p.YFRM1 = 6.2f;
-    p.CHWID = 0.114f;
-    p.CHHGT = 0.15f;
-  }
-
-  // The records after "IN;".
-  std::vector<std::string> drawn() {
-    plot_.closeFile();
-    std::vector<std::string> lines = splitLines(readFile(folder_.name("p.plt")));
-    EXPECT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "IN;");
-    if (!lines.empty()) lines.erase(lines.begin());
-    return lines;
-  }
-
   std::vector<Move> moves() {
     std::vector<Move> result;
     for (const auto& record : drawn()) result.push_back(moveOf(record));
     return result;
   }
 
-  std::string console() const { return console_.str(); }
-
-  TempFolder folder_;
-  std::istringstream consoleIn_;
-  std::ostringstream console_;
-  records::Channels channels_;
-  plot::PlotDevice plot_;
   graph::CurvePlotter curves_;
 };
 
