@@ -2,14 +2,17 @@
 // segment.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dialogue/spline.h"
 #include "export/face_mesh.h"
 #include "export/tor_mesh.h"
 #include "records/channels.h"
+#include "records/format.h"
 #include "tor_test_support.h"
 
 namespace {
@@ -208,6 +211,58 @@ TEST(FaceMeshing, SecondFaceContinuesTheNumbering) {
   ASSERT_EQ(tables.linear.size(), 8u);
   EXPECT_EQ(tables.linear.back(), (std::array<int32_t, 3>{8, 12, 13}));
   EXPECT_EQ(tables.nodes[8].z, "  2.4100E+01");
+}
+
+// Every node of a curved face lies on the spline of the whole face at the
+// abscissa reached by adding the step, including abscissae that land exactly
+// on a knot and the last one, which may overshoot the rim. The face stays
+// within a few thousandths of z = 10 and its outer level lies 10 towards the
+// feed (a negative depth with geometry -21), so each z field shows the
+// spline value to about a millionth: a value taken from the wrong knot
+// interval shows.
+TEST(MeshCurvedFace, NodesLieOnTheSplineOfAllKnots) {
+  struct Case {
+    const char* name;
+    int32_t N;
+    float rimRadius;
+    bool evenKnots;
+    int32_t n;
+  };
+  const Case cases[] = {
+      {"steps land on knots", 25, 6.0f, true, 4},
+      {"uneven knots", 301, 7.3f, false, 5},
+      {"more steps than knots", 9, 3.1f, false, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Face f;
+    f.N = c.N;
+    for (int32_t i = 1; i <= c.N; ++i) {
+      const float t = static_cast<float>(i - 1) / static_cast<float>(c.N - 1);
+      const float knotStep = c.rimRadius / static_cast<float>(c.N - 1);
+      f.r(i) = c.evenKnots ? static_cast<float>(i - 1) * knotStep
+                           : c.rimRadius * t * t * (3.0f - 2.0f * t);
+      f.z(i) = 10.0f - 1.0e-4f * f.r(i) * f.r(i) + 3.0e-4f * std::sin(5.0f * f.r(i));
+    }
+    const float S = 1.0f;
+    const GrooveSet grooves = makeGrooveSet(FaceSide::Feed, -1.0f, c.n, -21.0f);
+    ASSERT_EQ(grooves.o, -10.0f);
+    const TorTables tables = meshed(f, Kind::Curved, S, grooves);
+    ASSERT_EQ(tables.nodes.size(), static_cast<size_t>(6 * c.n + 1));
+
+    float B[3501], C[3501], D[3501];
+    dialogue::SPLIN(&f.r(1), &f.z(1), f.N, B, C, D);
+    const float delta = f.r(f.N) / static_cast<float>(6 * c.n);
+    float u = 0.0f;
+    for (int32_t k = 1; k <= 6 * c.n; ++k) {
+      u = u + delta;
+      float value = 0.0f, slope = 0.0f, curvature = 0.0f;
+      dialogue::SPEVL(&f.r(1), &f.z(1), B, C, D, f.N, u, value, slope, curvature);
+      EXPECT_EQ(tables.nodes[static_cast<size_t>(k)].z,
+                records::E(12, 4, S * value + grooves.o))
+          << "node " << k + 1 << " at u " << u;
+    }
+  }
 }
 
 // A one-sample design is a single point: every node sits on the axis at its z.
