@@ -40,39 +40,25 @@ class FaceSpline {
     dialogue::SPLIN(X_.data(), Y_.data(), knots_, B_.data(), C_.data(), D_.data());
   }
 
-  // The spline value at u. SPEVL takes the last knot interval that starts at
-  // or before u (the first interval below the knots, the last beyond them).
-  // The walk asks for abscissae in order, so that interval is found by
-  // stepping on from the one used before instead of searching every knot,
-  // and SPEVL over that interval alone gives the same value.
-  float valueAt(float u) {
-    if (knots_ >= 2) {
-      while (interval_ < knots_ - 1 && knot(interval_ + 1) <= u) interval_ = interval_ + 1;
-      while (interval_ > 1 && knot(interval_) > u) interval_ = interval_ - 1;
-    }
-    const size_t first = static_cast<size_t>(interval_ - 1);
-    const int32_t knotsFromFirst = knots_ < 2 ? knots_ : 2;
+  float valueAt(float u) const {
     float value = 0.0f;
     float slope = 0.0f;
     float curvature = 0.0f;
-    dialogue::SPEVL(X_.data() + first, Y_.data() + first, B_.data() + first, C_.data() + first,
-                    D_.data() + first, knotsFromFirst, u, value, slope, curvature);
+    dialogue::SPEVL(X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), knots_, u, value,
+                    slope, curvature);
     return value;
   }
 
  private:
   using Storage = std::array<float, design::MAX_SAMPLES>;
-  float knot(int32_t i) const { return X_[static_cast<size_t>(i - 1)]; }
-
   int32_t knots_ = 0;
-  int32_t interval_ = 1;  // knot interval of the last value, 1-based
   Storage X_{}, Y_{}, B_{}, C_{}, D_{};
 };
 
 // Walks one curved face outwards, adding nodes at equal radial steps.
 class CurvedWalk {
  public:
-  CurvedWalk(TorMesh& mesh, FaceSpline& spline, float S, float r, float W, float delta)
+  CurvedWalk(TorMesh& mesh, const FaceSpline& spline, float S, float r, float W, float delta)
       : mesh_(mesh), spline_(spline), S_(S), r_(r), W_(W), delta_(delta) {}
 
   // Three steps outward at the level offset, closed by a cubic segment that
@@ -96,7 +82,7 @@ class CurvedWalk {
 
  private:
   TorMesh& mesh_;
-  FaceSpline& spline_;
+  const FaceSpline& spline_;
   float S_;
   float r_;
   float W_;
@@ -159,7 +145,7 @@ int32_t MeshFlatFace(TorMesh& mesh, const design::Samples& z, const design::Samp
 int32_t MeshCurvedFace(TorMesh& mesh, const design::Samples& z, const design::Samples& r,
                        int32_t samples, float S, const GrooveSet& grooves) {
   const int32_t N = sampleCount(samples);
-  FaceSpline spline(z, r, N);
+  const FaceSpline spline(z, r, N);
   // The axis node takes the table's first value, not a spline value.
   const int32_t axisNode = mesh.AddNode(S * z(1) + grooves.o, S * r(1));
   if (grooves.n <= 0) return axisNode;
