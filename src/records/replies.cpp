@@ -61,10 +61,13 @@ std::string ReplyReader::textFrom(int32_t channel, int width) {
 void ReplyReader::readValues(int32_t channel, bool echo, std::vector<Target> targets) {
   size_t next = 0;
   bool ended = false;
+  // A comma here would leave a value null. A line end separates like a blank,
+  // so it keeps this state: only a comma after a comma, or one opening the
+  // reply, makes a null value.
+  bool afterComma = true;
   while (next < targets.size() && !ended) {
     const std::string line = nextLine(channel);
     size_t pos = 0;
-    bool afterComma = true;  // a comma here would leave a value null
     while (next < targets.size()) {
       while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
       if (pos >= line.size()) break;

@@ -32,6 +32,9 @@ TEST(FreeFormReply, SeparatorsSlashNullsAndRepeats) {
       {"1 /\n", 1, 8, 9},             // slash ends early, the rest keep their values
       {"1,,3\n", 1, 8, 3},            // empty value leaves its variable
       {",2\n3\n", 7, 2, 3},           // a leading comma is an empty value
+      {"1\n,2,3\n", 1, 2, 3},         // a line end then a comma is one separator
+      {"1\n , 2\n3\n", 1, 2, 3},
+      {"1,\n,3\n", 1, 8, 3},          // two commas across a line end: an empty value
       {"2*5 6\n", 5, 5, 6},           // r*c stands for r copies of c
       {"3*\n", 7, 8, 9},              // r* alone is r empty values
       {"1.5e1 -2.5E-1 3d0\n", 15, -0.25f, 3},
