@@ -77,6 +77,35 @@ TEST(Session, OutOfRangePlotChoiceShowsTheMenuAgain) {
   EXPECT_EQ(menus, 3u);
 }
 
+TEST(Session, OnlyAnAnswerOfOneAsksForAReplyFile) {
+  for (const char* answer : {"0", "2", "-1"}) {
+    TempFolder folder;
+    const auto run = runProgram(folder, std::string(answer) + "\nlens.out\n" + FIRST_DESIGN +
+                                            NO_ANALYSIS + "n\n");
+    ASSERT_EQ(run.status, 0) << answer << ": " << run.errors;
+    EXPECT_EQ(run.console.rfind(" Lens design; Enter 1 for file input  Enter output file name ", 0),
+              0u)
+        << answer;
+    EXPECT_EQ(readFile(folder.name("lens.out")), fixture("first_design.out")) << answer;
+  }
+}
+
+TEST(Session, PlotChoiceTakesTheFirstValueOfItsLine) {
+  // Radiation-side face on a fresh page, then leave the menu.
+  const std::string graph = "\n-12 12 6\n8 20 4\nface.plt\nRadius\nZ\nn\nn\n0 1\n2\nn\n0\n";
+  const auto plotted = [&](const std::string& choiceLine) {
+    TempFolder folder;
+    const auto run = runWithReplyFile(
+        folder, "lens.out\n" + FIRST_DESIGN + choiceLine + graph + "n\nn\n");
+    EXPECT_EQ(run.status, 0) << choiceLine << ": " << run.errors;
+    return readFile(folder.name("face.plt"));
+  };
+  const std::string twoThenFive = plotted("2 5");
+  ASSERT_FALSE(twoThenFive.empty());
+  EXPECT_EQ(twoThenFive, plotted("2"));
+  EXPECT_NE(twoThenFive, plotted("1"));
+}
+
 struct BadInput {
   const char* what;
   std::string console;        // console input
