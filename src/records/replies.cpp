@@ -97,11 +97,12 @@ void ReplyReader::readValues(int32_t channel, bool echo, std::vector<Target> tar
       }
       if (auto star = token.find('*'); star != std::string::npos) {
         const std::string repeat = token.substr(0, star);
-        if (repeat.empty() || !isInteger(repeat) || repeat[0] == '-' || repeat[0] == '+' ||
-            std::atol(repeat.c_str()) < 1 || std::atol(repeat.c_str()) > 1000000) {
+        // A repeat count is a plain positive number of at most seven digits.
+        if (repeat.empty() || repeat.size() > 7 || !isInteger(repeat) || repeat[0] == '-' ||
+            repeat[0] == '+' || std::atoi(repeat.c_str()) < 1) {
           throw IoError(channel, "unreadable reply '" + token + "'");
         }
-        item.count = static_cast<int>(std::atol(repeat.c_str()));
+        item.count = std::atoi(repeat.c_str());
         item.value = token.substr(star + 1);
       } else {
         item.value = token;

@@ -75,7 +75,7 @@ TEST(FreeFormReply, AnIntegerStringIsAReal) {
 }
 
 TEST(FreeFormReply, UnreadableRepliesStopWithTheChannel) {
-  const char* bad[] = {"abc\n", "1.5\n", "1e\n", "--1\n", "99999999999\n", "0*4\n"};
+  const char* bad[] = {"abc\n", "1.5\n", "1e\n", "--1\n", "99999999999\n", "0*4\n", "99999999999999999999*4\n"};
   for (const char* typed : bad) {
     Console console(typed);
     int32_t value = 0;
