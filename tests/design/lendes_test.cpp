@@ -10,7 +10,7 @@
 
 namespace {
 
-using design_test::readWhole;
+using lenstest::readFile;
 using design_test::runLendes;
 
 const std::string FIXTURES = LENS_FIXTURES "/design/";
@@ -53,7 +53,7 @@ std::string lastRow(const std::string& text) {
 
 TEST(LENDES, FlatInnerFaceWritesTheWholeTable) {
   const auto run = runLendes(flatInner("1"));
-  const std::string expected = readWhole(FIXTURES + "flat_inner_output.txt");
+  const std::string expected = readFile(FIXTURES + "flat_inner_output.txt");
   EXPECT_EQ(run->outputFile, expected);
   // The fixture holds the values worked out by hand for this lens.
   EXPECT_NE(expected.find(" Center Thickness:                       7.904\n"), std::string::npos);
@@ -66,8 +66,8 @@ TEST(LENDES, FlatInnerFaceWritesTheWholeTable) {
 
 TEST(LENDES, ReplyFileModeEchoesEveryReplyOnTheConsole) {
   const auto run = runLendes("", flatInner("1"));
-  EXPECT_EQ(run->console, readWhole(FIXTURES + "flat_inner_console.txt"));
-  EXPECT_EQ(run->outputFile, readWhole(FIXTURES + "flat_inner_output.txt"));
+  EXPECT_EQ(run->console, readFile(FIXTURES + "flat_inner_console.txt"));
+  EXPECT_EQ(run->outputFile, readFile(FIXTURES + "flat_inner_output.txt"));
 }
 
 TEST(LENDES, WorkedDesigns) {
@@ -168,7 +168,7 @@ TEST(LENDES, FailedDesignKeepsTheSamplesBeforeTheFailure) {
 }
 
 TEST(LENDES, EveryDesignStartsWithoutFailure) {
-  design_test::TempFolder folder;
+  lenstest::TempFolder folder;
   std::istringstream in("1\n9\n10 10\n1\n1\n1\n" + flatInner("1"));
   std::ostringstream out;
   records::Channels channels(in, out);
@@ -182,10 +182,10 @@ TEST(LENDES, EveryDesignStartsWithoutFailure) {
   EXPECT_EQ(profile.FAIL, 0);
   EXPECT_EQ(profile.N, 11);
   channels.close(records::OUTPUT_FILE);
-  const std::string file = readWhole(folder.path() / "output.txt");
+  const std::string file = readFile(folder.name("output.txt"));
   EXPECT_EQ(count(file, " Spherical or Flat Surface Lens Design\n"), 2);
-  EXPECT_EQ(file.substr(file.size() - readWhole(FIXTURES + "flat_inner_output.txt").size()),
-            readWhole(FIXTURES + "flat_inner_output.txt"));
+  EXPECT_EQ(file.substr(file.size() - readFile(FIXTURES + "flat_inner_output.txt").size()),
+            readFile(FIXTURES + "flat_inner_output.txt"));
 }
 
 TEST(LENDES, StepsGivingNoSamplesOrTooManyAreAskedAgain) {
@@ -195,7 +195,7 @@ TEST(LENDES, StepsGivingNoSamplesOrTooManyAreAskedAgain) {
       " Center Thickness:                       7.904\n Enter Design Radial Step Size ";
   EXPECT_EQ(count(run->console, stepQuestion), 5);
   EXPECT_EQ(run->profile.N, 11);
-  EXPECT_EQ(run->outputFile, readWhole(FIXTURES + "flat_inner_output.txt"))
+  EXPECT_EQ(run->outputFile, readFile(FIXTURES + "flat_inner_output.txt"))
       << "the file shows only the design made";
 }
 
@@ -204,7 +204,7 @@ TEST(LENDES, SidesAndSurfaceTypesOutsideTheChoicesAreAskedAgain) {
   EXPECT_EQ(count(run->console, " Spherical or Flat Surface Lens Design\n"), 1);
   EXPECT_EQ(count(run->console, " Enter specify 1 inner, 2 outer surface "), 4);
   EXPECT_EQ(count(run->console, " Enter Specified Surface: 1)Flat, 2)Spherical "), 3);
-  EXPECT_EQ(run->outputFile, readWhole(FIXTURES + "flat_inner_output.txt"));
+  EXPECT_EQ(run->outputFile, readFile(FIXTURES + "flat_inner_output.txt"));
 }
 
 TEST(LENDES, SphereRadiusLineNamesTheFaceAsSeenFromItsSide) {
