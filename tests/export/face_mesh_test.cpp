@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,22 +46,34 @@ const Face straightFace =
 
 enum class Kind { Flat, Curved };
 
+// A tor file begun in a fresh folder, ready for faces.
+struct BegunTorFile {
+  std::istringstream in;
+  std::ostringstream out;
+  records::Channels channels{in, out};
+  tor_test::TempFolder folder;
+  std::string path = folder.name("face.tor");
+  tor::TorMesh mesh{channels};
+
+  BegunTorFile() {
+    channels.openWrite(records::TOR_FILE, path);
+    mesh.BeginTorFile(0.0f, 2.5f);
+  }
+  std::string finished(std::string_view unit) {
+    mesh.FinishTorFile(unit);
+    return tor_test::readFile(path);
+  }
+};
+
 // Meshes one face into a fresh tor file and reads the tables back.
 TorTables meshed(const Face& f, Kind kind, float S, const GrooveSet& grooves,
                  int32_t* lastNode = nullptr) {
-  std::istringstream in;
-  std::ostringstream out;
-  records::Channels channels(in, out);
-  tor_test::TempFolder folder;
-  const std::string path = folder.name("face.tor");
-  channels.openWrite(records::TOR_FILE, path);
-  tor::TorMesh mesh(channels);
-  mesh.BeginTorFile(0.0f, 2.5f);
+  BegunTorFile file;
+  tor::TorMesh& mesh = file.mesh;
   const int32_t last = kind == Kind::Flat ? tor::MeshFlatFace(mesh, f.z, f.r, f.N, S, grooves)
                                           : tor::MeshCurvedFace(mesh, f.z, f.r, f.N, S, grooves);
   if (lastNode) *lastNode = last;
-  mesh.FinishTorFile("m ");
-  return tor_test::readTorTables(tor_test::readFile(path));
+  return tor_test::readTorTables(file.finished("m "));
 }
 
 std::vector<std::pair<std::string, std::string>> nodeFields(const TorTables& tables) {
@@ -95,19 +108,11 @@ TEST(GrooveSet, OffsetsOfEachSide) {
 }
 
 TEST(MeshFlatFace, FeedSideOutwardGroovesWriteTheWholeFile) {
-  std::istringstream in;
-  std::ostringstream out;
-  records::Channels channels(in, out);
-  tor_test::TempFolder folder;
-  const std::string path = folder.name("flat.tor");
-  channels.openWrite(records::TOR_FILE, path);
-  tor::TorMesh mesh(channels);
-  mesh.BeginTorFile(0.0f, 2.5f);
-  EXPECT_EQ(tor::MeshFlatFace(mesh, flatFace.z, flatFace.r, flatFace.N, 2.0f,
+  BegunTorFile file;
+  EXPECT_EQ(tor::MeshFlatFace(file.mesh, flatFace.z, flatFace.r, flatFace.N, 2.0f,
                               makeGrooveSet(FaceSide::Feed, 0.5f, 2, 1.0f)),
             8);
-  mesh.FinishTorFile("m ");
-  EXPECT_EQ(tor_test::readFile(path), tor_test::fixture("flat_feed_face.tor"));
+  EXPECT_EQ(file.finished("m "), tor_test::fixture("flat_feed_face.tor"));
 }
 
 TEST(MeshFlatFace, FeedSideInwardGroovesCutIntoTheLens) {
@@ -190,22 +195,14 @@ TEST(MeshFlatFace, NegativeDepthPutsTheFaceAtItsOuterLevel) {
 
 // A face continues the numbering of the face meshed before it.
 TEST(FaceMeshing, SecondFaceContinuesTheNumbering) {
-  std::istringstream in;
-  std::ostringstream out;
-  records::Channels channels(in, out);
-  tor_test::TempFolder folder;
-  const std::string path = folder.name("two.tor");
-  channels.openWrite(records::TOR_FILE, path);
-  tor::TorMesh mesh(channels);
-  mesh.BeginTorFile(0.0f, 2.5f);
-  EXPECT_EQ(tor::MeshFlatFace(mesh, flatFace.z, flatFace.r, flatFace.N, 2.0f,
+  BegunTorFile file;
+  EXPECT_EQ(tor::MeshFlatFace(file.mesh, flatFace.z, flatFace.r, flatFace.N, 2.0f,
                               makeGrooveSet(FaceSide::Feed, 0.5f, 2, 1.0f)),
             8);
-  EXPECT_EQ(tor::MeshCurvedFace(mesh, straightFace.z, straightFace.r, straightFace.N, 2.0f,
+  EXPECT_EQ(tor::MeshCurvedFace(file.mesh, straightFace.z, straightFace.r, straightFace.N, 2.0f,
                                 makeGrooveSet(FaceSide::Radiation, 0.2f, 1, 0.0f)),
             16);
-  mesh.FinishTorFile("mm");
-  const TorTables tables = tor_test::readTorTables(tor_test::readFile(path));
+  const TorTables tables = tor_test::readTorTables(file.finished("mm"));
   const std::vector<std::array<int32_t, 5>> cubic = {{1, 9, 10, 11, 12}, {2, 13, 14, 15, 16}};
   EXPECT_EQ(tables.cubic, cubic);
   ASSERT_EQ(tables.linear.size(), 8u);
