@@ -1,0 +1,12 @@
+// The `design` subcommand: a lens designed from named options, beyond the dialogue.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+// Adds the `design` subcommand to the command line; when it is chosen and has run,
+// `status` holds the exit status it asks for.
+void addDesignCommand(CLI::App& cli, int& status);
+
+}  // namespace app
