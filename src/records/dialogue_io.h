@@ -1,0 +1,41 @@
+// The dialogue's input and output as one object: the channels it writes and the
+// reply reader it reads from, with the one way to ask a question until the reply
+// is accepted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "records/channels.h"
+#include "records/replies.h"
+
+namespace records {
+
+class DialogueIo {
+ public:
+  DialogueIo(Channels& channels, ReplyReader& replies) : channels_(channels), replies_(replies) {}
+
+  Channels& channels() { return channels_; }
+  ReplyReader& replies() { return replies_; }
+
+  // Asks until the reply is accepted. `ask` shows the question and reads the
+  // reply; `refusal` looks at what was read and returns std::nullopt to accept
+  // it, or the console record to show before the question comes again (an empty
+  // record shows nothing).
+  template <class Ask, class Refusal>
+  void askUntilAccepted(Ask&& ask, Refusal&& refusal) {
+    for (;;) {
+      ask();
+      const std::optional<std::string> why = refusal();
+      if (!why) return;
+      if (!why->empty()) channels_.write(CONSOLE_OUT, *why);
+    }
+  }
+
+ private:
+  Channels& channels_;
+  ReplyReader& replies_;
+};
+
+}  // namespace records
