@@ -5,6 +5,16 @@
 // the console included). Its CPU time (user + system of the child) is set
 // against writing the same records to the same files through a plain FILE*,
 // the least any program that writes them must pay.
+//
+// The reply file, group by group: output file; inner face flat, dielectric
+// constant 2.56, radius 10, edge 10, thickness 1, step 10/3500 (N = 3501); tor
+// file at radius 100 mm, 1000 grooves of depth 0.5 on each face; face 2 graphed
+// with pattern 2 (dashed) on a new layout; the picture with every ray
+// (series, modulo 1); aperture analyses at 30 and 60 degrees (-10 dB), both
+// curves on one graph; no further design.
+//
+// Another build of the program can be measured against the same baseline by
+// naming it in LENS_BENCH_PROGRAM.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
