@@ -2,7 +2,7 @@
 
 #include "design/design_table.h"
 #include "design/synthesis.h"
-#include "export/lentor.h"
+#include "tor/lentor.h"
 #include "records/format.h"
 
 namespace design {

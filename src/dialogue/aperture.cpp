@@ -3,12 +3,18 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogue/spline.h"
+#include "numeric/integration.h"
+#include "numeric/interpolation.h"
+#include "numeric/spline.h"
 #include "records/format.h"
 
 namespace dialogue {
 namespace {
 
+using numeric::ALGIP;
+using numeric::SIMP;
+using numeric::SPEVL;
+using numeric::SPLIN;
 using records::CONSOLE_OUT;
 using records::F;
 using records::NL;
@@ -179,19 +185,6 @@ void apertureAnalysis(records::Channels& channels, records::ReplyReader& replies
       plots.RCPLT(work.rho.data(), work.dens.data(), work.N);
     }
   } while (askYes(channels, replies, " Another feed beamwidth? "));
-}
-
-float ALGIP(float X, const float* XAp, const float* YAp, int32_t NP) {
-  records::View1<const float> XA{XAp}, YA{YAp};
-  float sum = 0.0f;
-  for (int32_t k = 1; k <= NP; ++k) {
-    float p = 1.0f;
-    for (int32_t j = 1; j <= NP; ++j) {
-      if (j != k) p = ((X - XA(j)) * p) / (XA(k) - XA(j));
-    }
-    sum = p * YA(k) + sum;
-  }
-  return sum;
 }
 
 }  // namespace dialogue

@@ -7,7 +7,7 @@
 #include "design/lens_profile.h"
 #include "graph/plot_dialogue.h"
 #include "records/channels.h"
-#include "records/one_based.h"
+#include "numeric/one_based.h"
 #include "records/replies.h"
 
 namespace dialogue {
@@ -55,8 +55,5 @@ float feedExponent(float BW, float LEVEL);
 // and exponent n, from the spline of apertureSetUp, and the figures they give.
 // Leaves dens in absolute units.
 TaperFigures apertureFigures(ApertureWork& work, float BW, float n);
-
-// Value at X of the polynomial of degree NP-1 through (XA(k), YA(k)).
-float ALGIP(float X, const float* XA, const float* YA, int32_t NP);
 
 }  // namespace dialogue

@@ -190,20 +190,6 @@ TEST(FeedExponent, EdgeLevelAtHalfTheBeamwidth) {
   EXPECT_EQ(dialogue::feedExponent(30.0f, 0.0f), 0.0f);
 }
 
-TEST(ALGIP, ReproducesPolynomialsThroughItsPoints) {
-  const float xa[] = {1.0f, 2.0f, 3.5f, 4.0f};
-  float cubic[4], line[4];
-  for (int k = 0; k < 4; ++k) {
-    const float x = xa[k];
-    cubic[k] = 2.0f - x + 0.5f * x * x - 0.25f * x * x * x;
-    line[k] = 3.0f * x - 1.0f;
-  }
-  EXPECT_NEAR(dialogue::ALGIP(0.0f, xa, cubic, 4), 2.0f, 1e-5f);
-  EXPECT_NEAR(dialogue::ALGIP(3.5f, xa, cubic, 4), cubic[2], 1e-5f);
-  EXPECT_NEAR(dialogue::ALGIP(0.0f, xa, line, 2), -1.0f, 1e-6f);
-  EXPECT_EQ(dialogue::ALGIP(7.0f, xa, line, 1), line[0]);
-}
-
 TEST(TaperRecord, IsotropicFeedOnTheScreenMatchesItsClosedForm) {
   // Closed forms for F = 20, R = 10: taper 15 log10(1 + R^2/F^2) = 1.45 dB and
   // loss 10 log10(2 I1^2 / I2) = -0.01 dB, with

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/tor_test_support.h"
+#include "tor/tor_test_support.h"
 #include "run_program.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "export/lentor.h"
+#include "tor/lentor.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "export/face_mesh.h"
-#include "export/tor_mesh.h"
+#include "tor/face_mesh.h"
+#include "tor/tor_mesh.h"
 #include "records/format.h"
 
 namespace tor {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "design/lens_profile.h"
-#include "export/lentor.h"
+#include "tor/lentor.h"
 #include "records/channels.h"
 #include "records/replies.h"
 
@@ -37,7 +37,7 @@ void BM_ExportFullSizeDesign(benchmark::State& state) {
   const float R = 10.0f;
   const auto half = fullSizeDesign(N, R);
   const auto folder = std::filesystem::temp_directory_path() /
-                      ("lens_export_bench_" + std::to_string(::getpid()));
+                      ("lens_tor_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string torPath = (folder / "lens.tor").string();
   const std::string replies = torPath + "\n100\n3\n0\n0.5\n1000\n-1\n0.5\n1000\n1\n";

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "export/tor_mesh.h"
+#include "tor/tor_mesh.h"
 #include "records/channels.h"
 #include "tor_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace records {
+namespace numeric {
 
 template <class T, std::size_t Capacity>
 struct Array1 {
@@ -33,4 +33,4 @@ struct View1 {
   T& operator()(int32_t i) const { return p[i - 1]; }
 };
 
-}  // namespace records
+}  // namespace numeric

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/lentor.h"
+#include "tor/lentor.h"
 #include "records/channels.h"
 #include "records/format.h"
 #include "records/replies.h"
