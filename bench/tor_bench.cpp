@@ -12,6 +12,7 @@
 #include "design/lens_profile.h"
 #include "tor/lentor.h"
 #include "records/channels.h"
+#include "records/dialogue_io.h"
 #include "records/replies.h"
 
 namespace {
@@ -46,7 +47,8 @@ void BM_ExportFullSizeDesign(benchmark::State& state) {
     std::ostringstream consoleOut;
     records::Channels channels(consoleIn, consoleOut);
     records::ReplyReader reader(channels);
-    tor::LENTOR(channels, reader, *half, N, 2.56f, R);
+    records::DialogueIo io(channels, reader);
+    tor::LENTOR(io, *half, N, 2.56f, R);
   }
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(torPath));
   std::filesystem::remove_all(folder);

@@ -2,7 +2,9 @@
 
 #include "design/lendes.h"
 #include "picture/lenpic.h"
+#include "records/dialogue_io.h"
 #include "records/format.h"
+#include "tor/lentor.h"
 
 namespace dialogue {
 namespace {
@@ -62,18 +64,18 @@ void plotMenu(records::Channels& channels, records::ReplyReader& replies, plot::
 
 void runLensDesign(records::Channels& channels, records::ReplyReader& replies,
                    plot::PlotDevice& plot, graph::PlotDialogue& plots, DesignState& state) {
+  records::DialogueIo io(channels, replies);
   startUp(channels, replies, plot);
-  int32_t another = 0;
+  design::DesignResult& design = state.design;
   do {
-    design::LENDES(channels, replies, state.profile, state.half);
-    if (state.profile.FAIL != 1) {
-      apertureSetUp(state.profile, state.aperture);
-      plotMenu(channels, replies, plot, plots, state.profile);
-      apertureAnalysis(channels, replies, state.profile, state.aperture, plots);
+    design::LENDES(io, design);
+    if (design.exportWanted) tor::LENTOR(io, design);
+    if (design.converged()) {
+      apertureSetUp(design, state.aperture);
+      plotMenu(channels, replies, plot, plots, design.profile);
+      apertureAnalysis(io, design, state.aperture, plots);
     }
-    channels.prompt(CONSOLE_OUT, " Try Another Design? ");
-    records::NYES(replies, another);
-  } while (another == 1);
+  } while (io.askYes(" Try Another Design? "));
   channels.close(records::OUTPUT_FILE);
   channels.close(records::PLOT_FILE);
   channels.close(records::TOR_FILE);

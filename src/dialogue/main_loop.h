@@ -2,7 +2,7 @@
 // design loop with its plot menu and aperture analysis.
 #pragma once
 
-#include "design/lens_profile.h"
+#include "design/design_result.h"
 #include "dialogue/aperture.h"
 #include "graph/plot_dialogue.h"
 #include "plot/plot_device.h"
@@ -11,10 +11,12 @@
 
 namespace dialogue {
 
-// The design results and work arrays the main loop owns for the whole run.
+// The design result and work arrays the main loop owns for the whole run.
 struct DesignState {
-  design::LensProfile profile;
-  design::HalfTables half;
+  // Every array is written before it is read: making the state zeroes nothing.
+  DesignState() {}
+
+  design::DesignResult design;
   ApertureWork aperture;
 };
 
