@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "design/lens_profile.h"
-#include "tor/lentor.h"
 #include "records/channels.h"
 #include "records/dialogue_io.h"
 #include "records/replies.h"
+#include "tor/lentor.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "numeric/spline.h"
 #include "numeric/one_based.h"
+#include "numeric/spline.h"
 #include "records/replies.h"
 
 namespace graph {

@@ -1,8 +1,8 @@
 #include "graph/plot_dialogue.h"
 
 #include "graph/axes.h"
-#include "records/format.h"
 #include "numeric/one_based.h"
+#include "records/format.h"
 
 namespace graph {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "records/format.h"
 #include "numeric/one_based.h"
+#include "records/format.h"
 
 namespace picture {
 namespace {

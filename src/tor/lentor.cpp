@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "records/format.h"
 #include "tor/face_mesh.h"
 #include "tor/tor_mesh.h"
-#include "records/format.h"
 
 namespace tor {
 

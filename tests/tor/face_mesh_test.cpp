@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "numeric/spline.h"
-#include "tor/face_mesh.h"
-#include "tor/tor_mesh.h"
 #include "records/channels.h"
 #include "records/format.h"
+#include "tor/face_mesh.h"
+#include "tor/tor_mesh.h"
 #include "tor_test_support.h"
 
 namespace {

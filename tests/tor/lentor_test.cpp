@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tor/lentor.h"
 #include "records/channels.h"
 #include "records/dialogue_io.h"
 #include "records/format.h"
 #include "records/replies.h"
+#include "tor/lentor.h"
 #include "tor_test_support.h"
 
 namespace {
