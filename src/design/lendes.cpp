@@ -1,8 +1,6 @@
 #include "design/lendes.h"
 
 #include "design/design_table.h"
-#include "design/synthesis.h"
-#include "export/lentor.h"
 #include "records/format.h"
 
 namespace design {
@@ -21,31 +19,37 @@ void toConsoleAndFile(records::Channels& channels, const Parts&... parts) {
 }
 
 // Sides other than 1 and 2 describe no lens: the question is asked again.
-int32_t askSide(records::Channels& channels, records::ReplyReader& replies) {
-  channels.write(CONSOLE_OUT, " Spherical or Flat Surface Lens Design");
+int32_t askSide(records::DialogueIo& io) {
+  io.channels().write(CONSOLE_OUT, " Spherical or Flat Surface Lens Design");
   int32_t side = 0;
-  for (;;) {
-    channels.prompt(CONSOLE_OUT, " Enter specify 1 inner, 2 outer surface ");
-    replies.values(side);
-    if (side == 1 || side == 2) return side;
-  }
+  io.askUntilAccepted(
+      [&] {
+        io.channels().prompt(CONSOLE_OUT, " Enter specify 1 inner, 2 outer surface ");
+        io.replies().values(side);
+      },
+      [&] { return side == 1 || side == 2 ? records::accepted() : records::askAgain(); });
+  return side;
 }
 
 // Surface types other than 1 and 2 are asked again.
-int32_t askSurfaceType(records::Channels& channels, records::ReplyReader& replies) {
+int32_t askSurfaceType(records::DialogueIo& io) {
   int32_t type = 0;
-  for (;;) {
-    channels.prompt(CONSOLE_OUT, " Enter Specified Surface: 1)Flat, 2)Spherical ");
-    replies.values(type);
-    if (type == 1 || type == 2) return type;
-  }
+  io.askUntilAccepted(
+      [&] {
+        io.channels().prompt(CONSOLE_OUT, " Enter Specified Surface: 1)Flat, 2)Spherical ");
+        io.replies().values(type);
+      },
+      [&] { return type == 1 || type == 2 ? records::accepted() : records::askAgain(); });
+  return type;
 }
 
 // Asks the questions up to the surface type and sphere centre, writing the
 // dielectric constant and the given side to the output file on the way.
-DesignParameters askLens(records::Channels& channels, records::ReplyReader& replies) {
+DesignParameters askLens(records::DialogueIo& io) {
+  records::Channels& channels = io.channels();
+  records::ReplyReader& replies = io.replies();
   DesignParameters lens;
-  lens.side = askSide(channels, replies);
+  lens.side = askSide(io);
   channels.prompt(CONSOLE_OUT, " Enter Lens Dielectric Constant ");
   replies.values(lens.epsilon);
   channels.write(OUTPUT_FILE, NL, " Spherical or Flat Surface Lens Design", NL,
@@ -56,7 +60,7 @@ DesignParameters askLens(records::Channels& channels, records::ReplyReader& repl
   replies.values(lens.R, lens.D);
   channels.prompt(CONSOLE_OUT, " Enter edge thickness along ray ");
   replies.values(lens.T);
-  lens.surfaceType = askSurfaceType(channels, replies);
+  lens.surfaceType = askSurfaceType(io);
   if (lens.surfaceType == 2) {
     channels.prompt(CONSOLE_OUT, " Enter Distance from Feed to Sphere Center ");
     replies.values(lens.C);
@@ -89,56 +93,89 @@ void writeParameters(records::Channels& channels, const DesignParameters& lens,
 }
 
 // Asks for the radial step until it gives between 1 and MAX_SAMPLES samples.
-int32_t askStep(records::Channels& channels, records::ReplyReader& replies, float R, float Tc,
-                float& h) {
-  for (;;) {
-    channels.prompt(CONSOLE_OUT, " Center Thickness:                    ", F(8, 3, Tc), NL,
-                    " Enter Design Radial Step Size ");
-    replies.values(h);
-    const int32_t N = sampleCount(R, h);
-    if (N >= 1 && N <= MAX_SAMPLES) return N;
+int32_t askStep(records::DialogueIo& io, float R, float Tc, float& h) {
+  int32_t N = 0;
+  io.askUntilAccepted(
+      [&] {
+        io.channels().prompt(CONSOLE_OUT, " Center Thickness:                    ", F(8, 3, Tc),
+                             NL, " Enter Design Radial Step Size ");
+        io.replies().values(h);
+        N = sampleCount(R, h);
+      },
+      [&] { return N >= 1 && N <= MAX_SAMPLES ? records::accepted() : records::askAgain(); });
+  return N;
+}
+
+void writeRows(records::Channels& channels, const DesignResult& result) {
+  for (int32_t i = 1; i <= result.traced; ++i) {
+    writeTableRow(channels, CONSOLE_OUT, result.half, result.pathLength, i);
+    writeTableRow(channels, OUTPUT_FILE, result.half, result.pathLength, i);
   }
 }
 
-void writeRows(records::Channels& channels, const HalfTables& half, const Samples& pathLength,
-               int32_t samples) {
-  for (int32_t i = 1; i <= samples; ++i) {
-    writeTableRow(channels, CONSOLE_OUT, half, pathLength, i);
-    writeTableRow(channels, OUTPUT_FILE, half, pathLength, i);
+// One console line naming why the design did not converge, where it can be told.
+void explainFailure(records::Channels& channels, const DesignResult& result) {
+  const DesignFailure& failure = *result.failure;
+  switch (failure.cause) {
+    case FailureCause::DielectricDiverges:
+      channels.write(CONSOLE_OUT, " The design iteration cannot converge for dielectric constant ",
+                     records::freeValue(result.lens.epsilon));
+      break;
+    case FailureCause::DielectricTooSlow:
+      channels.write(CONSOLE_OUT, " The design iteration converges too slowly for dielectric"
+                     " constant ", records::freeValue(result.lens.epsilon));
+      break;
+    case FailureCause::IterationDiverges:
+      channels.write(CONSOLE_OUT, " The design iteration cannot converge at sample radius",
+                     F(8, 3, failure.radius));
+      break;
+    case FailureCause::IterationTooSlow:
+      channels.write(CONSOLE_OUT, " The design iteration converges too slowly at sample radius",
+                     F(8, 3, failure.radius));
+      break;
+    case FailureCause::BeyondSphere:
+      channels.write(CONSOLE_OUT, " Sample radius", F(8, 3, failure.radius),
+                     " lies beyond the sphere radius", F(8, 3, result.derived.Rs));
+      break;
+    case FailureCause::Unknown:
+      break;
   }
 }
 
 }  // namespace
 
-void LENDES(records::Channels& channels, records::ReplyReader& replies, LensProfile& profile,
-            HalfTables& half) {
+void LENDES(records::DialogueIo& io, DesignResult& result) {
+  records::Channels& channels = io.channels();
+  LensProfile& profile = result.profile;
   profile.FAIL = 0;
-  const DesignParameters lens = askLens(channels, replies);
-  const DerivedQuantities derived = deriveQuantities(lens);
-  profile.epsilon = lens.epsilon;
-  profile.R = lens.R;
-  profile.D = lens.D;
-  writeParameters(channels, lens, derived);
+  result.exportWanted = false;
+  result.lens = askLens(io);
+  result.derived = deriveQuantities(result.lens);
+  profile.epsilon = result.lens.epsilon;
+  profile.R = result.lens.R;
+  profile.D = result.lens.D;
+  writeParameters(channels, result.lens, result.derived);
 
-  float h = 0.0f;
-  const int32_t N = askStep(channels, replies, lens.R, derived.Tc, h);
+  result.N = askStep(io, result.lens.R, result.derived.Tc, result.h);
   writeTableHeader(channels, OUTPUT_FILE);
   writeTableHeader(channels, CONSOLE_OUT);
 
-  Samples pathLength;
-  const SynthesisResult result = synthesize(lens, derived, h, N, profile, half, pathLength);
-  writeRows(channels, half, pathLength, result.samples);
-  if (!result.converged) {
+  traceDesign(result);
+  writeRows(channels, result);
+  if (result.hidden) {
+    channels.write(CONSOLE_OUT, " Feed-side face is hidden from the feed beyond radius",
+                   F(8, 3, result.hidden->radius));
+  }
+  if (!result.converged()) {
     toConsoleAndFile(channels, " Design Does not Converge");
+    explainFailure(channels, result);
     profile.FAIL = 1;
     return;
   }
 
   channels.write(CONSOLE_OUT, " Write CHAMP tor file of design? ");
   int32_t answer = 0;
-  if (records::NYES(replies, answer) == 1) {
-    tor::LENTOR(channels, replies, half, N, lens.epsilon, lens.R);
-  }
+  result.exportWanted = records::NYES(io.replies(), answer) == 1;
 }
 
 }  // namespace design

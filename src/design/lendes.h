@@ -1,16 +1,15 @@
 // The design dialogue and the synthesis of the unspecified face.
 #pragma once
 
-#include "design/lens_profile.h"
-#include "records/channels.h"
-#include "records/replies.h"
+#include "design/design_result.h"
+#include "records/dialogue_io.h"
 
 namespace design {
 
-// Runs one design: asks its questions from the reply unit, writes the design
-// table to the console and the output file (channel 66), fills the profile and
-// the half tables, and offers the tor export.
-void LENDES(records::Channels& channels, records::ReplyReader& replies, LensProfile& profile,
-            HalfTables& half);
+// Runs one design: asks its questions from the reply unit, traces the faces,
+// writes the design table from the result to the console and the output file
+// (channel 66), says on the console why a design cannot be built or did not
+// converge, and asks whether the tor export is wanted.
+void LENDES(records::DialogueIo& io, DesignResult& result);
 
 }  // namespace design

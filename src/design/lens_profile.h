@@ -3,15 +3,16 @@
 
 #include <cstdint>
 
-#include "records/one_based.h"
+#include "numeric/one_based.h"
 
 namespace design {
 
 inline constexpr int32_t MAX_SAMPLES = 3501;           // samples from the axis to the rim
 inline constexpr int32_t MAX_ENTRIES = 2 * MAX_SAMPLES - 1;  // mirrored meridian section
 
-using Entries = records::Array1<float, MAX_ENTRIES>;
-using Samples = records::Array1<float, MAX_SAMPLES>;
+// Each design writes the entries it uses before anything reads them.
+using Entries = numeric::Array1<float, MAX_ENTRIES, numeric::Init::Unset>;
+using Samples = numeric::Array1<float, MAX_SAMPLES, numeric::Init::Unset>;
 
 // The meridian section in 2N-1 entries mirrored about entry N (the axis):
 // entry N+i-1 holds sample i, entry N-i+1 its mirror with negated radii.

@@ -3,12 +3,18 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogue/spline.h"
+#include "numeric/integration.h"
+#include "numeric/interpolation.h"
+#include "numeric/spline.h"
 #include "records/format.h"
 
 namespace dialogue {
 namespace {
 
+using numeric::ALGIP;
+using numeric::SIMP;
+using numeric::SPEVL;
+using numeric::SPLIN;
 using records::CONSOLE_OUT;
 using records::F;
 using records::NL;
@@ -37,36 +43,74 @@ void writeTaperRecord(records::Channels& channels, int32_t channel, const TaperF
 
 // Asks for beamwidth and level until they make a feed pattern: a beamwidth
 // below 360 degrees and, for a shaped feed, a finite exponent.
-void readFeed(records::Channels& channels, records::ReplyReader& replies, float& BW,
-              float& LEVEL, float& n) {
-  while (true) {
-    channels.prompt(CONSOLE_OUT, " Enter Feed Beamwidth (0 for isol), Level dB ");
-    replies.values(BW, LEVEL);
-    if (!(BW < 360.0f)) {
-      channels.write(CONSOLE_OUT, " Feed Beamwidth must be less than 360 degrees");
-      continue;
-    }
-    if (BW <= 0.0f) return;  // isotropic: the exponent is not used
-    const float exponent = feedExponent(BW, LEVEL);
-    if (std::isfinite(exponent)) {
-      n = exponent;
-      return;
-    }
-    channels.write(CONSOLE_OUT, " No feed pattern for this beamwidth and level");
-  }
+void readFeed(records::DialogueIo& io, float& BW, float& LEVEL, float& n) {
+  io.askUntilAccepted(
+      [&] {
+        io.channels().prompt(CONSOLE_OUT, " Enter Feed Beamwidth (0 for isol), Level dB ");
+        io.replies().values(BW, LEVEL);
+      },
+      [&] {
+        if (!(BW < 360.0f)) {
+          return records::askAgain(" Feed Beamwidth must be less than 360 degrees");
+        }
+        if (BW <= 0.0f) return records::accepted();  // isotropic: the exponent is not used
+        const float exponent = feedExponent(BW, LEVEL);
+        if (!std::isfinite(exponent)) {
+          return records::askAgain(" No feed pattern for this beamwidth and level");
+        }
+        n = exponent;
+        return records::accepted();
+      });
 }
 
-bool askYes(records::Channels& channels, records::ReplyReader& replies, const char* question) {
-  channels.prompt(CONSOLE_OUT, question);
-  int32_t answer = 0;
-  return records::NYES(replies, answer) == 1;
+// The integrals over the normalised radius u = (i-1)h, which follows the
+// sample index: right where the aperture samples are evenly spaced, as for a
+// given outer face.
+float outerFaceTaperLoss(ApertureWork& work) {
+  const int32_t N = work.N;
+  const auto& dens = work.dens;
+  const float h = 1.0f / static_cast<float>(N - 1);
+  for (int32_t i = 1; i <= N; ++i) {
+    work.work(i) = (static_cast<float>(i - 1) * std::sqrt(dens(i))) * h;
+  }
+  const float I1 = SIMP(work.work.data(), N, h);
+  const float P = I1 * I1 * 2.0f;
+  for (int32_t i = 1; i <= N; ++i) {
+    work.work(i) = (static_cast<float>(i - 1) * dens(i)) * h;
+  }
+  const float I2 = SIMP(work.work.data(), N, h);
+  return 10.0f * std::log10(P / I2);
+}
+
+// For a given inner face the aperture radius is unevenly spaced: the
+// integrals run over u(i) = rho(i) / rho(N) by the trapezoid rule.
+float innerFaceTaperLoss(ApertureWork& work) {
+  const int32_t N = work.N;
+  const auto& dens = work.dens;
+  auto& u = work.work;
+  for (int32_t i = 1; i <= N; ++i) u(i) = work.rho(i) / work.rho(N);
+  float I1 = 0.0f;
+  float I2 = 0.0f;
+  for (int32_t i = 1; i <= N - 1; ++i) {
+    const float du = u(i + 1) - u(i);
+    float a = u(i) * std::sqrt(dens(i));
+    float b = u(i + 1) * std::sqrt(dens(i + 1));
+    I1 = (du * (a + b)) * 0.5f + I1;
+    a = u(i) * dens(i);
+    b = u(i + 1) * dens(i + 1);
+    I2 = (du * (a + b)) * 0.5f + I2;
+  }
+  const float P = I1 * I1 * 2.0f;
+  return 10.0f * std::log10(P / I2);
 }
 
 }  // namespace
 
-void apertureSetUp(const design::LensProfile& profile, ApertureWork& work) {
+void apertureSetUp(const design::DesignResult& design, ApertureWork& work) {
+  const design::LensProfile& profile = design.profile;
   const int32_t N = profile.N;
   work.N = N;
+  work.side = design.lens.side;
   if (N < 5) {
     work.data = ApertureData::TooFewSamples;
     return;
@@ -92,6 +136,15 @@ float subtendedAngle(float R, float D) {
   return 2.0f * std::atan(R / D) / DEGREE;
 }
 
+float subtendedAngle(const design::DesignResult& design) {
+  const design::LensProfile& profile = design.profile;
+  if (design.lens.side != 2 || profile.N < 1) return subtendedAngle(profile.R, profile.D);
+  // The rim the feed sees is the synthesised inner face's: its feed angle theta(N).
+  const int32_t rim = 2 * profile.N - 1;
+  const float theta = std::atan2(profile.R1(rim), profile.Z1(rim));
+  return 2.0f * theta / DEGREE;
+}
+
 float feedExponent(float BW, float LEVEL) {
   return -std::fabs(LEVEL) / (10.0f * std::log10(std::cos(BW * DEGREE / 4.0f)));
 }
@@ -103,7 +156,9 @@ TaperFigures apertureFigures(ApertureWork& work, float BW, float n) {
   // scale of density (any length unit) gives the true extremes.
   float maximum = -std::numeric_limits<float>::infinity();
   float minimum = std::numeric_limits<float>::infinity();
+  bool undefined = false;
   const auto compare = [&](float value) {
+    if (std::isnan(value)) undefined = true;
     if (value > maximum) maximum = value;
     if (value < minimum) minimum = value;
   };
@@ -124,31 +179,22 @@ TaperFigures apertureFigures(ApertureWork& work, float BW, float n) {
   figures.maximum = maximum;
   figures.taper = 10.0f * std::log10(maximum / minimum);
 
-  // Integrals over the normalised radius u = (i-1)h, which follows the sample index.
-  const float h = 1.0f / static_cast<float>(N - 1);
-  for (int32_t i = 1; i <= N; ++i) {
-    work.work(i) = (static_cast<float>(i - 1) * std::sqrt(dens(i))) * h;
-  }
-  const float I1 = SIMP(work.work.data(), N, h);
-  const float P = I1 * I1 * 2.0f;
-  for (int32_t i = 1; i <= N; ++i) {
-    work.work(i) = (static_cast<float>(i - 1) * dens(i)) * h;
-  }
-  const float I2 = SIMP(work.work.data(), N, h);
-  figures.loss = 10.0f * std::log10(P / I2);
+  figures.loss = work.side == 1 ? innerFaceTaperLoss(work) : outerFaceTaperLoss(work);
 
-  figures.valid = minimum > 0.0f && std::isfinite(maximum) && std::isfinite(figures.taper) &&
-                  std::isfinite(figures.loss);
+  // A density that underflows to zero is a real (unlit) edge: the taper is then
+  // infinite, but the loss still means something.
+  figures.densitiesValid = !(minimum < 0.0f) && !undefined;
+  figures.valid = figures.densitiesValid && std::isfinite(figures.loss);
   return figures;
 }
 
-void apertureAnalysis(records::Channels& channels, records::ReplyReader& replies,
-                      const design::LensProfile& profile, ApertureWork& work,
-                      graph::PlotDialogue& plots) {
-  channels.prompt(CONSOLE_OUT, " Lens Subtended Angle at Feed: ",
-                  F(7, 2, subtendedAngle(profile.R, profile.D)), NL, " Aperture Distribution? ");
-  int32_t answer = 0;
-  if (records::NYES(replies, answer) != 1) return;
+void apertureAnalysis(records::DialogueIo& io, const design::DesignResult& design,
+                      ApertureWork& work, graph::PlotDialogue& plots) {
+  records::Channels& channels = io.channels();
+  if (!io.askYes(" Lens Subtended Angle at Feed: " + F(7, 2, subtendedAngle(design)) +
+                 "\n Aperture Distribution? ")) {
+    return;
+  }
   if (work.data == ApertureData::TooFewSamples) {
     channels.write(CONSOLE_OUT, " Aperture analysis needs at least 5 samples");
     return;
@@ -161,11 +207,13 @@ void apertureAnalysis(records::Channels& channels, records::ReplyReader& replies
 
   float BW = 0.0f, LEVEL = 0.0f, n = 0.0f;
   do {
-    readFeed(channels, replies, BW, LEVEL, n);
+    readFeed(io, BW, LEVEL, n);
     const TaperFigures figures = apertureFigures(work, BW, n);
     if (!figures.valid) {
-      channels.write(CONSOLE_OUT,
-                     " Aperture density not positive everywhere: no taper loss for this feed");
+      channels.write(CONSOLE_OUT, figures.densitiesValid
+                                      ? " Taper loss not finite: no record for this feed"
+                                      : " Aperture density negative or undefined: no record for"
+                                        " this feed");
       continue;
     }
     writeTaperRecord(channels, OUTPUT_FILE, figures, BW, LEVEL);
@@ -175,23 +223,8 @@ void apertureAnalysis(records::Channels& channels, records::ReplyReader& replies
     for (int32_t i = 1; i <= work.N; ++i) {
       work.dens(i) = 10.0f * std::log10(work.dens(i) / figures.maximum);
     }
-    if (askYes(channels, replies, " Plot? ")) {
-      plots.RCPLT(work.rho.data(), work.dens.data(), work.N);
-    }
-  } while (askYes(channels, replies, " Another feed beamwidth? "));
-}
-
-float ALGIP(float X, const float* XAp, const float* YAp, int32_t NP) {
-  records::View1<const float> XA{XAp}, YA{YAp};
-  float sum = 0.0f;
-  for (int32_t k = 1; k <= NP; ++k) {
-    float p = 1.0f;
-    for (int32_t j = 1; j <= NP; ++j) {
-      if (j != k) p = ((X - XA(j)) * p) / (XA(k) - XA(j));
-    }
-    sum = p * YA(k) + sum;
-  }
-  return sum;
+    if (io.askYes(" Plot? ")) plots.RCPLT(work.rho.data(), work.dens.data(), work.N);
+  } while (io.askYes(" Another feed beamwidth? "));
 }
 
 }  // namespace dialogue

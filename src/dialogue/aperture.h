@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "design/design_result.h"
 #include "design/lens_profile.h"
 #include "graph/plot_dialogue.h"
-#include "records/channels.h"
-#include "records/one_based.h"
-#include "records/replies.h"
+#include "records/dialogue_io.h"
 
 namespace dialogue {
 
@@ -16,7 +15,8 @@ namespace dialogue {
 // the axis extrapolation and a radius that increases from the axis to the edge.
 enum class ApertureData { Usable, TooFewSamples, Unusable };
 
-// Work arrays kept from one design to the next (entries 1..N used).
+// Work arrays kept from one design to the next (entries 1..N used, each
+// written before it is read).
 struct ApertureWork {
   design::Entries theta;  // feed angle of each ray, radians
   design::Entries rho;    // radius where the ray leaves the radiation-side face
@@ -24,6 +24,7 @@ struct ApertureWork {
   design::Entries dens;   // aperture power density, later in dB below the maximum
   design::Entries work;   // integrand samples
   int32_t N = 0;          // samples the spline was fitted to
+  int32_t side = 1;       // the design's given face: 1 inner, 2 outer
   ApertureData data = ApertureData::TooFewSamples;
 };
 
@@ -32,20 +33,24 @@ struct TaperFigures {
   float loss = 0.0f;     // amplitude taper loss, dB
   float taper = 0.0f;    // aperture taper (strongest over weakest density), dB
   float maximum = 0.0f;  // strongest density
-  bool valid = false;    // every density positive and both figures finite
+  bool densitiesValid = false;  // no density negative or undefined (zero is a density)
+  bool valid = false;           // valid densities and a finite taper loss
 };
 
 // After every successful design: the spline of feed angle over aperture radius.
-void apertureSetUp(const design::LensProfile& profile, ApertureWork& work);
+void apertureSetUp(const design::DesignResult& design, ApertureWork& work);
 
 // The analysis dialogue: subtended angle, then one taper-loss record per feed
 // beamwidth, to the output file and the console, with an optional graph.
-void apertureAnalysis(records::Channels& channels, records::ReplyReader& replies,
-                      const design::LensProfile& profile, ApertureWork& work,
-                      graph::PlotDialogue& plots);
+void apertureAnalysis(records::DialogueIo& io, const design::DesignResult& design,
+                      ApertureWork& work, graph::PlotDialogue& plots);
 
-// Full angle in degrees that the lens rim subtends at the feed.
+// Full angle in degrees that the lens rim subtends at the feed: from the lens
+// radius and edge distance, which place the rim of the given face.
 float subtendedAngle(float R, float D);
+// The same for a design: for a given inner face as above; for a given outer
+// face twice the feed angle of the synthesised inner face's rim sample.
+float subtendedAngle(const design::DesignResult& design);
 
 // Exponent n of the feed power pattern cos^n(theta/2) that lies |LEVEL| dB
 // below its peak at theta = BW/2 (BW > 0, in degrees).
@@ -53,10 +58,9 @@ float feedExponent(float BW, float LEVEL);
 
 // Densities dens(1..N) for a feed of beamwidth BW (isotropic when BW <= 0)
 // and exponent n, from the spline of apertureSetUp, and the figures they give.
-// Leaves dens in absolute units.
+// Leaves dens in absolute units. The taper loss integrates over the sample
+// index for a given outer face (evenly spaced aperture radii) and over the
+// aperture radius itself for a given inner face.
 TaperFigures apertureFigures(ApertureWork& work, float BW, float n);
-
-// Value at X of the polynomial of degree NP-1 through (XA(k), YA(k)).
-float ALGIP(float X, const float* XA, const float* YA, int32_t NP);
 
 }  // namespace dialogue

@@ -2,7 +2,9 @@
 
 #include "design/lendes.h"
 #include "picture/lenpic.h"
+#include "records/dialogue_io.h"
 #include "records/format.h"
+#include "tor/lentor.h"
 
 namespace dialogue {
 namespace {
@@ -13,7 +15,9 @@ using records::NL;
 
 constexpr int NAME_WIDTH = 70;
 
-void startUp(records::Channels& channels, records::ReplyReader& replies, plot::PlotDevice& plot) {
+void startUp(records::DialogueIo& io, plot::PlotDevice& plot) {
+  records::Channels& channels = io.channels();
+  records::ReplyReader& replies = io.replies();
   plot.plotif.CHWID = 0.114f;
   plot.plotif.CHHGT = 0.15f;
   int32_t fileInput = 0;
@@ -32,13 +36,13 @@ void startUp(records::Channels& channels, records::ReplyReader& replies, plot::P
 }
 
 // Shows the plot menu until the choice is 0.
-void plotMenu(records::Channels& channels, records::ReplyReader& replies, plot::PlotDevice& plot,
-              graph::PlotDialogue& plots, const design::LensProfile& p) {
+void plotMenu(records::DialogueIo& io, plot::PlotDevice& plot, graph::PlotDialogue& plots,
+              const design::LensProfile& p) {
   int32_t choice = 0;
   while (true) {
-    channels.prompt(CONSOLE_OUT, " Plot 0)None,", NL, "      1)Surface 1,", NL,
-                    "      2)Surface 2 ", NL, "      3)Picture ");
-    replies.values(choice);
+    io.channels().prompt(CONSOLE_OUT, " Plot 0)None,", NL, "      1)Surface 1,", NL,
+                         "      2)Surface 2 ", NL, "      3)Picture ");
+    io.replies().values(choice);
     if (choice == 0) return;
     const int32_t M = 2 * p.N - 1;
     switch (choice) {
@@ -49,7 +53,7 @@ void plotMenu(records::Channels& channels, records::ReplyReader& replies, plot::
         plots.RCPLT(p.R2.data(), p.Z2.data(), M);
         break;
       case 3:
-        picture::LENPIC(channels, replies, plot, p.R1.data(), p.Z1.data(), p.R2.data(),
+        picture::LENPIC(io.channels(), io.replies(), plot, p.R1.data(), p.Z1.data(), p.R2.data(),
                         p.Z2.data(), M);
         break;
       default:
@@ -62,18 +66,24 @@ void plotMenu(records::Channels& channels, records::ReplyReader& replies, plot::
 
 void runLensDesign(records::Channels& channels, records::ReplyReader& replies,
                    plot::PlotDevice& plot, graph::PlotDialogue& plots, DesignState& state) {
-  startUp(channels, replies, plot);
-  int32_t another = 0;
+  records::DialogueIo io(channels, replies);
+  runLensDesign(io, plot, plots, state);
+}
+
+void runLensDesign(records::DialogueIo& io, plot::PlotDevice& plot, graph::PlotDialogue& plots,
+                   DesignState& state) {
+  records::Channels& channels = io.channels();
+  startUp(io, plot);
+  design::DesignResult& design = state.design;
   do {
-    design::LENDES(channels, replies, state.profile, state.half);
-    if (state.profile.FAIL != 1) {
-      apertureSetUp(state.profile, state.aperture);
-      plotMenu(channels, replies, plot, plots, state.profile);
-      apertureAnalysis(channels, replies, state.profile, state.aperture, plots);
+    design::LENDES(io, design);
+    if (design.exportWanted) tor::LENTOR(io, design);
+    if (design.converged()) {
+      apertureSetUp(design, state.aperture);
+      plotMenu(io, plot, plots, design.profile);
+      apertureAnalysis(io, design, state.aperture, plots);
     }
-    channels.prompt(CONSOLE_OUT, " Try Another Design? ");
-    records::NYES(replies, another);
-  } while (another == 1);
+  } while (io.askYes(" Try Another Design? "));
   channels.close(records::OUTPUT_FILE);
   channels.close(records::PLOT_FILE);
   channels.close(records::TOR_FILE);

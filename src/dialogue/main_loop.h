@@ -2,24 +2,30 @@
 // design loop with its plot menu and aperture analysis.
 #pragma once
 
-#include "design/lens_profile.h"
+#include "design/design_result.h"
 #include "dialogue/aperture.h"
 #include "graph/plot_dialogue.h"
 #include "plot/plot_device.h"
 #include "records/channels.h"
+#include "records/dialogue_io.h"
 #include "records/replies.h"
 
 namespace dialogue {
 
-// The design results and work arrays the main loop owns for the whole run.
+// The design result and work arrays the main loop owns for the whole run.
 struct DesignState {
-  design::LensProfile profile;
-  design::HalfTables half;
+  // Every array is written before it is read: making the state zeroes nothing.
+  DesignState() {}
+
+  design::DesignResult design;
   ApertureWork aperture;
 };
 
 // Runs the whole dialogue until the user declines another design, then closes
 // every file.
+void runLensDesign(records::DialogueIo& io, plot::PlotDevice& plot, graph::PlotDialogue& plots,
+                   DesignState& state);
+// The same for a program that keeps the channels and the reply reader apart.
 void runLensDesign(records::Channels& channels, records::ReplyReader& replies,
                    plot::PlotDevice& plot, graph::PlotDialogue& plots, DesignState& state);
 

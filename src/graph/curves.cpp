@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogue/spline.h"
-#include "records/one_based.h"
+#include "numeric/one_based.h"
+#include "numeric/spline.h"
 #include "records/replies.h"
 
 namespace graph {
 namespace {
 
-using records::Array1;
-using records::View1;
+using numeric::Array1;
+using numeric::View1;
 
 constexpr int32_t UPPER_LABEL_WIDTH = 16;
 constexpr int32_t LOWER_LABEL_WIDTH = 20;
@@ -73,7 +73,7 @@ float PLIMIT(float v, float s, float e, float scale) {
 
 void SPLINP(const float* X, const float* Y, int32_t N, float* B, float* C, float* D) {
   if (N < 1) return;
-  dialogue::SPLIN(X, Y, N, B, C, D);
+  numeric::SPLIN(X, Y, N, B, C, D);
 }
 
 void SPEVP(const float* X, const float* Y, const float* B, const float* C, const float* D,
@@ -84,7 +84,7 @@ void SPEVP(const float* X, const float* Y, const float* B, const float* C, const
     return;
   }
   float curvature = 0.0f;
-  dialogue::SPEVL(X, Y, B, C, D, N, U, S, DS, curvature);
+  numeric::SPEVL(X, Y, B, C, D, N, U, S, DS, curvature);
 }
 
 // The first spline over the caller's samples, and the working points with the

@@ -1,8 +1,8 @@
 #include "graph/plot_dialogue.h"
 
 #include "graph/axes.h"
+#include "numeric/one_based.h"
 #include "records/format.h"
-#include "records/one_based.h"
 
 namespace graph {
 namespace {
@@ -72,8 +72,8 @@ bool PlotDialogue::joinsCurrentPage() {
 
 // New layout: the axis windows, with the data extremes as hints.
 void PlotDialogue::askWindow(const float* x, const float* y, int32_t N) {
-  const records::View1<const float> X{x};
-  const records::View1<const float> Y{y};
+  const numeric::View1<const float> X{x};
+  const numeric::View1<const float> Y{y};
   xSmallest_ = X(1), xLargest_ = X(1), ySmallest_ = Y(1), yLargest_ = Y(1);
   for (int32_t i = 2; i <= N; ++i) {
     if (X(i) < xSmallest_) xSmallest_ = X(i);

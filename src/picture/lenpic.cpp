@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "numeric/one_based.h"
 #include "records/format.h"
-#include "records/one_based.h"
 
 namespace picture {
 namespace {
@@ -17,7 +17,7 @@ constexpr float CROSS_ARM = 0.2f;  // inches on each side of the feed
 
 // The meridian section: entry k of each array belongs to ray k, k = 1..M.
 struct Section {
-  records::View1<const float> R1, Z1, R2, Z2;
+  numeric::View1<const float> R1, Z1, R2, Z2;
   int32_t M;
 };
 
@@ -44,8 +44,8 @@ void drawFeedCross(plot::PlotDevice& plot, float X0, float Y0) {
 }
 
 // One face as its own polyline across the whole diameter.
-void drawFace(plot::PlotDevice& plot, const PageMap& page, records::View1<const float> Z,
-              records::View1<const float> R, int32_t M) {
+void drawFace(plot::PlotDevice& plot, const PageMap& page, numeric::View1<const float> Z,
+              numeric::View1<const float> R, int32_t M) {
   for (int32_t k = 1; k <= M; ++k) moveTo(plot, k == 1 ? -1 : +1, page, Z(k), R(k));
 }
 

@@ -15,8 +15,9 @@ namespace design_test {
 struct LendesRun {
   std::string console;
   std::string outputFile;
-  design::LensProfile profile;
-  design::HalfTables half;
+  design::DesignResult result;
+  const design::LensProfile& profile = result.profile;
+  const design::HalfTables& half = result.half;
 };
 
 // consoleReplies are typed on the console; fileReplies, when not empty, are
@@ -36,7 +37,8 @@ inline std::unique_ptr<LendesRun> runLendes(const std::string& consoleReplies,
       replies.useReplyFile();
     }
     channels.openWrite(records::OUTPUT_FILE, (folder.path() / "output.txt").string());
-    design::LENDES(channels, replies, run->profile, run->half);
+    records::DialogueIo io(channels, replies);
+    design::LENDES(io, run->result);
     channels.close(records::OUTPUT_FILE);
   }
   run->console = out.str();

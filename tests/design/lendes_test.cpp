@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,13 +176,15 @@ TEST(LENDES, EveryDesignStartsWithoutFailure) {
   records::Channels channels(in, out);
   records::ReplyReader replies(channels);
   channels.openWrite(records::OUTPUT_FILE, (folder.path() / "output.txt").string());
-  design::LensProfile profile;
-  design::HalfTables half;
-  design::LENDES(channels, replies, profile, half);
-  EXPECT_EQ(profile.FAIL, 1);
-  design::LENDES(channels, replies, profile, half);
-  EXPECT_EQ(profile.FAIL, 0);
-  EXPECT_EQ(profile.N, 11);
+  records::DialogueIo io(channels, replies);
+  auto result = std::make_unique<design::DesignResult>();
+  design::LENDES(io, *result);
+  EXPECT_EQ(result->profile.FAIL, 1);
+  EXPECT_FALSE(result->converged());
+  design::LENDES(io, *result);
+  EXPECT_EQ(result->profile.FAIL, 0);
+  EXPECT_TRUE(result->converged());
+  EXPECT_EQ(result->profile.N, 11);
   channels.close(records::OUTPUT_FILE);
   const std::string file = readFile(folder.name("output.txt"));
   EXPECT_EQ(count(file, " Spherical or Flat Surface Lens Design\n"), 2);
@@ -265,6 +269,97 @@ TEST(LENDES, ExportQuestionIsAFullLineFollowedByItsAnswer) {
   const std::string question = " Write CHAMP tor file of design? \n";
   ASSERT_GE(run->console.size(), question.size());
   EXPECT_EQ(run->console.substr(run->console.size() - question.size()), question);
+}
+
+}  // namespace
+
+namespace {
+
+// The console lines after the table that say why a lens cannot be built or
+// could not be designed; the output file never shows them.
+TEST(LENDES, SaysWhyADesignCannotBeBuiltOrDesigned) {
+  struct Case {
+    const char* name;
+    std::string replies;
+    const char* after;  // what follows the last table row on the console
+  };
+  // An inner sphere centred at z = 15 through the rim (10, 10): the cosine of
+  // incidence (15 w - 125) / (L1 Rs), w = sqrt(125 - r^2), turns negative
+  // beyond r = sqrt(125 - (125/15)^2) = 7.45.
+  const Case cases[] = {
+      {"inner sphere, step 2", "1\n2.56\n10 10\n1\n2\n15\n2\nn\n",
+       " Feed-side face is hidden from the feed beyond radius   8.000\n"
+       " Write CHAMP tor file of design? \n"},
+      {"inner sphere, step 0.5", "1\n2.56\n10 10\n1\n2\n15\n0.5\nn\n",
+       " Feed-side face is hidden from the feed beyond radius   7.500\n"
+       " Write CHAMP tor file of design? \n"},
+      // A concave outer face: the feed angle of the synthesised inner face
+      // falls from row 9 (8.7841 at 14.928) to row 10 (9.7601 at 16.611).
+      {"outer sphere beyond the rim", "2\n2.56\n10 20\n1\n2\n25\n1\nn\n",
+       " Feed-side face is hidden from the feed beyond radius   9.760\n"
+       " Write CHAMP tor file of design? \n"},
+      {"flat inner face", flatInner("1"), " Write CHAMP tor file of design? \n"},
+      {"flat outer face", "2\n2.56\n10 10\n1\n1\n2\nn\n", " Write CHAMP tor file of design? \n"},
+      // On the axis the correction multiplies the residual by 2 - n each time.
+      {"index 3", "1\n9\n10 10\n1\n1\n1\n",
+       " Design Does not Converge\n"
+       " The design iteration cannot converge for dielectric constant 9\n"},
+      {"index 1", "2\n1\n10 10\n1\n1\n1\n",
+       " Design Does not Converge\n"
+       " The design iteration cannot converge for dielectric constant 1\n"},
+      {"index near 1", "1\n1.0001\n10 10\n1\n1\n1\n",
+       " Design Does not Converge\n"
+       " The design iteration converges too slowly for dielectric constant 1.0001\n"},
+      // The inner face would have to lie behind the feed: z1 = D - Tc < 0.
+      {"outer face too wide", "2\n2.56\n30 10\n1\n1\n3\n",
+       " Design Does not Converge\n"
+       " The design iteration cannot converge at sample radius   0.000\n"},
+      {"sample beyond the sphere", "1\n2.56\n10 10\n1\n2\n10\n1.5\n",
+       " Design Does not Converge\n"
+       " Sample radius  10.500 lies beyond the sphere radius  10.000\n"},
+      {"dielectric constant 0", "1\n/\n/\n/\n1\n1\n",
+       " Design Does not Converge\n"
+       " The design iteration cannot converge for dielectric constant 0\n"},
+      {"face through the feed: no cause told", "1\n2.56\n/\n1\n1\n1\n",
+       " Design Does not Converge\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = runLendes(c.replies);
+    // Table rows hold five numbers with an E; the hidden-face line has as
+    // many characters as a row but no E.
+    std::vector<std::string> all;
+    for (const std::string& row : rows(run->console)) {
+      if (std::count(row.begin(), row.end(), 'E') == 5) all.push_back(row);
+    }
+    const std::string last = all.empty() ? "Path Len\n\n" : all.back() + "\n";
+    const auto at = run->console.rfind(last);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(run->console.substr(at + last.size()), c.after);
+    EXPECT_EQ(run->outputFile.find("hidden"), std::string::npos);
+    EXPECT_EQ(run->outputFile.find("iteration"), std::string::npos);
+    EXPECT_EQ(run->outputFile.find("beyond the sphere"), std::string::npos);
+  }
+}
+
+TEST(LENDES, ResultHoldsTheFailureAndWhereItHappened) {
+  const auto run = runLendes("1\n2.56\n10 10\n1\n2\n10\n1.5\n");
+  const design::DesignResult& result = run->result;
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->sample, 8);
+  EXPECT_EQ(result.failure->radius, 10.5f);
+  EXPECT_EQ(result.failure->cause, design::FailureCause::BeyondSphere);
+  EXPECT_EQ(result.traced, 7);
+  EXPECT_EQ(result.N, 8);
+  EXPECT_EQ(result.h, 1.5f);
+  EXPECT_FALSE(result.exportWanted);
+
+  const auto built = runLendes("1\n2.56\n10 10\n1\n1\n1\ny\n");
+  EXPECT_TRUE(built->result.converged());
+  EXPECT_TRUE(built->result.exportWanted) << "the export itself is the main loop's";
+  EXPECT_EQ(built->result.traced, 11);
+  EXPECT_NEAR(built->result.derived.Tc, 7.904f, 5e-4f);
+  EXPECT_NEAR(built->result.pathLength(11), 2.2762f, 1e-4f);
 }
 
 }  // namespace

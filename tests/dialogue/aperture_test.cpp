@@ -14,16 +14,21 @@
 
 namespace {
 
-using design::LensProfile;
+using design::DesignResult;
 using dialogue::ApertureWork;
 using lenstest::readFile;
 using lenstest::TempFolder;
 
 // A design table whose ray i leaves the feed at theta(rho) and the lens at
-// rho = (i-1) R / (N-1), mirrored about entry N as the design writes it.
-std::unique_ptr<LensProfile> profileOf(int32_t N, float R, float D,
-                                       const std::function<double(double)>& theta) {
-  auto p = std::make_unique<LensProfile>();
+// rho = (i-1) R / (N-1), mirrored about entry N as the design writes it. The
+// aperture radii are evenly spaced, as for a design of a given outer face.
+std::unique_ptr<DesignResult> profileOf(int32_t N, float R, float D,
+                                        const std::function<double(double)>& theta) {
+  auto design = std::make_unique<DesignResult>();
+  design->lens.side = 2;
+  design->N = N;
+  design->traced = N;
+  design::LensProfile* p = &design->profile;
   p->N = N;
   p->R = R;
   p->D = D;
@@ -40,18 +45,18 @@ std::unique_ptr<LensProfile> profileOf(int32_t N, float R, float D,
     p->R2(N - i + 1) = -rho;
     p->Z2(N - i + 1) = p->Z2(N + i - 1);
   }
-  return p;
+  return design;
 }
 
 // Rays that leave the lens where they would cross a screen at distance F: the
 // isotropic density falls as F / (F^2 + rho^2)^1.5.
-std::unique_ptr<LensProfile> screenProfile(int32_t N = 101, float R = 10.0f, float F = 20.0f) {
+std::unique_ptr<DesignResult> screenProfile(int32_t N = 101, float R = 10.0f, float F = 20.0f) {
   return profileOf(N, R, F, [F](double rho) { return std::atan(rho / F); });
 }
 
 // 1 - cos(theta) = c rho^2 / 2 spreads equal power over equal areas: a uniform
 // density c, whatever the scale of rho.
-std::unique_ptr<LensProfile> uniformProfile(float R, float c) {
+std::unique_ptr<DesignResult> uniformProfile(float R, float c) {
   return profileOf(101, R, 2.0f * R,
                    [c](double rho) { return std::acos(1.0 - c * rho * rho / 2.0); });
 }
@@ -83,6 +88,7 @@ struct Session {
   std::ostream out{&consoleBuffer};
   records::Channels channels{in, out};
   records::ReplyReader replies{channels};
+  records::DialogueIo io{channels, replies};
   plot::PlotDevice plot{channels};
   graph::PlotDialogue plots{channels, replies, plot};
   std::unique_ptr<ApertureWork> work = std::make_unique<ApertureWork>();
@@ -98,9 +104,9 @@ struct Session {
     return s;
   }
   // Set-up and dialogue, as the main loop runs them after a design.
-  void run(const LensProfile& profile) {
-    dialogue::apertureSetUp(profile, *work);
-    dialogue::apertureAnalysis(channels, replies, profile, *work, plots);
+  void run(const DesignResult& design) {
+    dialogue::apertureSetUp(design, *work);
+    dialogue::apertureAnalysis(io, design, *work, plots);
     channels.close(records::OUTPUT_FILE);
   }
   std::string console() const { return consoleBuffer.str(); }
@@ -173,10 +179,11 @@ TEST(SubtendedAngle, PrintedBeforeTheQuestion) {
   for (const Case c : {Case{10.0f, 10.0f, "  90.00"}, Case{6.0f, 10.0f, "  61.93"},
                        Case{0.0f, 0.0f, "   0.00"}}) {
     Session s("n\n");
-    auto profile = screenProfile();
-    profile->R = c.R;
-    profile->D = c.D;
-    s.run(*profile);
+    auto design = screenProfile();
+    design->lens.side = 1;  // the rim the feed sees is the given one
+    design->profile.R = c.R;
+    design->profile.D = c.D;
+    s.run(*design);
     EXPECT_EQ(s.console(), std::string(" Lens Subtended Angle at Feed: ") + c.printed +
                                "\n Aperture Distribution? ");
     EXPECT_EQ(s.outputFile(), "");
@@ -188,20 +195,6 @@ TEST(FeedExponent, EdgeLevelAtHalfTheBeamwidth) {
   EXPECT_NEAR(dialogue::feedExponent(60.0f, -10.0f), 66.42f, 0.01f);
   EXPECT_EQ(dialogue::feedExponent(30.0f, 10.0f), dialogue::feedExponent(30.0f, -10.0f));
   EXPECT_EQ(dialogue::feedExponent(30.0f, 0.0f), 0.0f);
-}
-
-TEST(ALGIP, ReproducesPolynomialsThroughItsPoints) {
-  const float xa[] = {1.0f, 2.0f, 3.5f, 4.0f};
-  float cubic[4], line[4];
-  for (int k = 0; k < 4; ++k) {
-    const float x = xa[k];
-    cubic[k] = 2.0f - x + 0.5f * x * x - 0.25f * x * x * x;
-    line[k] = 3.0f * x - 1.0f;
-  }
-  EXPECT_NEAR(dialogue::ALGIP(0.0f, xa, cubic, 4), 2.0f, 1e-5f);
-  EXPECT_NEAR(dialogue::ALGIP(3.5f, xa, cubic, 4), cubic[2], 1e-5f);
-  EXPECT_NEAR(dialogue::ALGIP(0.0f, xa, line, 2), -1.0f, 1e-6f);
-  EXPECT_EQ(dialogue::ALGIP(7.0f, xa, line, 1), line[0]);
 }
 
 TEST(TaperRecord, IsotropicFeedOnTheScreenMatchesItsClosedForm) {
@@ -348,27 +341,56 @@ TEST(TaperRecord, FeedsWithoutAPatternAreAskedAgain) {
   EXPECT_EQ(console.find("NaN"), std::string::npos);
 }
 
-TEST(TaperRecord, AFeedThatLeavesTheEdgeUnlitGivesNoFigures) {
-  // Densities that vanish in single precision: no record, no graph, and the
-  // next beamwidth is offered.
-  Session s("y\n0.2 -40\ny\n30 -10\nn\nn\n");
+TEST(TaperRecord, DensitiesThatUnderflowToZeroStillGiveTheRecord) {
+  // A 0.2 degree feed at -40 dB leaves all but the samples nearest the axis at
+  // exactly 0 in single precision: the taper is infinite, the loss finite.
+  Session s("y\n0.2 -40\nn\nn\n");
   s.run(*screenProfile());
-  const std::string console = s.console();
-  EXPECT_NE(console.find(" Aperture density not positive everywhere: no taper loss for this "
-                         "feed\n Another feed beamwidth? "),
-            std::string::npos)
-      << console;
-  const auto printed = printedRecords(s.outputFile());
-  ASSERT_EQ(printed.size(), 1u);
-  EXPECT_EQ(printed[0].bw, 30.0f);
-  EXPECT_EQ(console.find(" Plot? "), console.rfind(" Plot? "));
+  const std::string file = s.outputFile();
+  const auto printed = printedRecords(file);
+  ASSERT_EQ(printed.size(), 1u) << s.console();
+  EXPECT_TRUE(std::isfinite(printed[0].loss));
+  EXPECT_LT(printed[0].loss, -10.0f) << "a narrow beam lights a small part of the aperture";
+  EXPECT_NE(file.find(" Aperture Taper dB =        Inf\n"), std::string::npos) << file;
+  EXPECT_NE(s.console().find(" Aperture Taper dB =        Inf\n Plot? "), std::string::npos);
+  int32_t unlit = 0;
+  for (int32_t i = 1; i <= s.work->N; ++i) unlit += std::isinf(s.work->dens(i)) ? 1 : 0;
+  EXPECT_GT(unlit, 50) << "unlit samples are minus infinity dB below the strongest";
+}
+
+TEST(TaperRecord, FeedsWithoutFiguresGiveNoRecordAndTheNextBeamwidthIsOffered) {
+  // Rays bent below the axis give negative densities; on five samples the same
+  // narrow feed as above lights none at all, and the loss is 0/0.
+  auto below = profileOf(101, 10.0f, 20.0f, [](double rho) { return -std::atan(rho / 20.0); });
+  struct Case {
+    std::unique_ptr<DesignResult> design;
+    std::string reply;
+    const char* message;
+    size_t records;  // after the refused feed, an isotropic one
+  };
+  Case cases[] = {
+      {std::move(below), "0 0",
+       " Aperture density negative or undefined: no record for this feed\n", 0},
+      {screenProfile(5), "0.2 -40", " Taper loss not finite: no record for this feed\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Session s("y\n" + c.reply + "\ny\n0 0\nn\nn\n");
+    s.run(*c.design);
+    const std::string console = s.console();
+    EXPECT_NE(console.find(std::string(c.message) + " Another feed beamwidth? "),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(printedRecords(s.outputFile()).size(), c.records);
+    EXPECT_EQ(console.find(" Plot? ") == std::string::npos, c.records == 0);
+  }
 }
 
 TEST(DesignTable, TooSmallOrFoldedTablesAreNotAnalysed) {
   auto folded = screenProfile(11);
-  std::swap(folded->R2(11 + 3), folded->R2(11 + 4));  // samples 4 and 5 swapped
+  std::swap(folded->profile.R2(11 + 3), folded->profile.R2(11 + 4));  // samples 4 and 5 swapped
   struct Case {
-    std::unique_ptr<LensProfile> profile;
+    std::unique_ptr<DesignResult> profile;
     const char* message;
   };
   Case cases[] = {

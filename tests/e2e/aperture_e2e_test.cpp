@@ -103,4 +103,102 @@ TEST(ApertureSession, TaperLossAgreesWithThePowerBalanceOfTheTracedRays) {
   EXPECT_LT(losses[1], losses[0] - 0.5);
 }
 
+// The design replies of a given inner face, radius 10, edge distance 10,
+// thickness 1, dielectric constant 2.56: `face` is "1" (flat) or "2\n<centre>".
+std::string innerFaceDesign(const std::string& face, const std::string& step) {
+  return "1\n2.56\n10 10\n1\n" + face + "\n" + step + "\nn\n";
+}
+
+// Three feeds, each declining the graph, the last declining another one.
+const std::string THREE_FEEDS =
+    "30 -10\nn\ny\n60 -10\nn\ny\n90 -10\n" + LAST_FEED_AND_END;
+
+TEST(ApertureSession, InnerFaceTaperLossIntegratesOverTheApertureRadius) {
+  // For a given inner face the aperture radii are unevenly spaced; the loss
+  // must follow the power balance of the traced rays of a fine design.
+  struct Case {
+    const char* name;
+    std::string face;
+  };
+  for (const Case& c : {Case{"flat", "1"}, Case{"sphere centred behind the feed", "2\n-10"}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const auto run = runWithReplyFile(
+        folder, "lens.out\n" + innerFaceDesign(c.face, "0.01") + ANALYSE + THREE_FEEDS);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string output = readFile(folder.name("lens.out"));
+    const auto rays = designRows(output);
+    ASSERT_EQ(rays.size(), 1001u);
+    const auto losses = printedLosses(output);
+    ASSERT_EQ(losses.size(), 3u);
+    const double feeds[] = {30.0, 60.0, 90.0};
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(losses[k], lossFromRays(rays, feeds[k], -10.0), 0.02) << feeds[k];
+    }
+  }
+}
+
+TEST(ApertureSession, FlatInnerFaceLossesSettleAsTheStepShrinks) {
+  struct Case {
+    const char* step;
+    std::vector<double> losses;
+  };
+  const Case cases[] = {{"1", {-6.34, -1.48}}, {"0.5", {-6.33, -1.47}}, {"0.01", {-6.33, -1.47, -0.31}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    TempFolder folder;
+    const std::string feeds = c.losses.size() == 3 ? THREE_FEEDS
+                                                   : "30 -10\nn\ny\n60 -10\n" + LAST_FEED_AND_END;
+    const auto run =
+        runWithReplyFile(folder, "lens.out\n" + innerFaceDesign("1", c.step) + ANALYSE + feeds);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(printedLosses(readFile(folder.name("lens.out"))), c.losses);
+  }
+}
+
+TEST(ApertureSession, SubtendedAngleIsTheOneTheFeedSees) {
+  // A given inner face: the rim it is given at. A given outer face: the rim of
+  // the synthesised inner face, read back from the printed table.
+  struct Case {
+    const char* name;
+    std::string design;
+    const char* angle;
+  };
+  const Case cases[] = {
+      {"inner face, radius 6, edge 10", "1\n2.56\n6 10\n1\n1\n1\nn\n", "  61.93"},
+      {"inner face, radius = edge", innerFaceDesign("1", "1"), "  90.00"},
+      {"outer face, radius = edge", "2\n2.56\n10 10\n1\n1\n1\nn\n", " 100.80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const auto run = runWithReplyFile(folder, "lens.out\n" + c.design + "0\nn\nn\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.console.find(std::string(" Lens Subtended Angle at Feed: ") + c.angle + "\n"),
+              std::string::npos)
+        << run.console;
+    const Ray rim = designRows(readFile(folder.name("lens.out"))).back();
+    const double degrees = 2.0 * std::atan2(rim.r1, rim.z1) * 180.0 / std::acos(-1.0);
+    EXPECT_NEAR(degrees, std::stod(c.angle), 0.01);
+  }
+}
+
+TEST(ApertureSession, AFeedWhoseEdgeDensityUnderflowsStillGetsItsRecord) {
+  // Outer face spherical: the 20 degree feed leaves the edge of this wide lens
+  // at a density of exactly 0 in single precision.
+  TempFolder folder;
+  const std::string design = "2\n3.113\n37.76 25.83\n8.041\n2\n21.45\n0.3776\nn\n";
+  const auto run = runWithReplyFile(
+      folder, "lens.out\n" + design + ANALYSE + "20 -20\nn\ny\n30 -10\n" + LAST_FEED_AND_END);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string record =
+      "\n Amplitude Taper Loss =  -17.61\n Feed Beamwidth =         20.00\n"
+      " Beamwidth Level dB =    -20.00\n Aperture Taper dB =        Inf\n";
+  const std::string output = readFile(folder.name("lens.out"));
+  EXPECT_NE(output.find(record), std::string::npos) << output;
+  EXPECT_NE(run.console.find(record + " Plot? n"), std::string::npos) << run.console;
+  EXPECT_EQ(printedLosses(output).size(), 2u) << "the next feed follows in step";
+  EXPECT_NE(run.console.find(" Try Another Design? n"), std::string::npos);
+}
+
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "export/tor_test_support.h"
 #include "run_program.h"
+#include "tor/tor_test_support.h"
 
 namespace {
 

@@ -57,10 +57,12 @@ TEST(Session, FailedDesignSkipsPlotsAndAnalysis) {
   TempFolder folder;
   const auto run = runWithReplyFile(folder, "lens.out\n1\n2.56\n10 10\n1\n2\n10\n1.5\nn\n");
   ASSERT_EQ(run.status, 0) << run.errors;
-  const auto failure = run.console.find(" Design Does not Converge\n");
-  ASSERT_NE(failure, std::string::npos);
-  EXPECT_EQ(run.console.find(" Try Another Design? ", failure),
-            failure + std::string(" Design Does not Converge\n").size());
+  // The failure, the one line naming its cause, then the next question.
+  const std::string failure =
+      " Design Does not Converge\n"
+      " Sample radius  10.500 lies beyond the sphere radius  10.000\n"
+      " Try Another Design? ";
+  EXPECT_NE(run.console.find(failure), std::string::npos) << run.console;
   EXPECT_EQ(run.console.find(" Plot 0)None,"), std::string::npos);
 }
 

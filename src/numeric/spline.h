@@ -1,11 +1,11 @@
-// Natural cubic spline and Simpson integration, shared by the aperture
-// analysis, the face meshing and the curve drawing. Arrays are the caller's,
-// passed as pointers to their first entry and indexed 1..N inside.
+// Natural cubic spline, shared by the aperture analysis, the face meshing and
+// the curve drawing. Arrays are the caller's, passed as pointers to their
+// first entry and indexed 1..N inside.
 #pragma once
 
 #include <cstdint>
 
-namespace dialogue {
+namespace numeric {
 
 // Fits the natural cubic spline through (X(i), Y(i)), i = 1..N (N >= 2,
 // X strictly increasing). On interval i the spline is
@@ -20,8 +20,4 @@ void SPLIN(const float* X, const float* Y, int32_t N, float* B, float* C, float*
 void SPEVL(const float* X, const float* Y, const float* B, const float* C, const float* D,
            int32_t N, float U, float& S, float& DS, float& CURV);
 
-// Integral of N equally spaced samples F(1..N) with spacing H: Simpson's rule
-// for odd N, the trapezoid rule for even N. Fewer than two samples give 0.
-float SIMP(const float* F, int32_t N, float H);
-
-}  // namespace dialogue
+}  // namespace numeric

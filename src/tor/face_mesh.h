@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "design/lens_profile.h"
-#include "export/tor_mesh.h"
+#include "tor/tor_mesh.h"
 
 namespace tor {
 

@@ -1,9 +1,9 @@
-#include "export/face_mesh.h"
+#include "tor/face_mesh.h"
 
 #include <array>
 #include <cstdint>
 
-#include "dialogue/spline.h"
+#include "numeric/spline.h"
 
 namespace tor {
 
@@ -37,14 +37,14 @@ class FaceSpline {
       Y_[static_cast<size_t>(knots_)] = z(i);
       knots_ = knots_ + 1;
     }
-    dialogue::SPLIN(X_.data(), Y_.data(), knots_, B_.data(), C_.data(), D_.data());
+    numeric::SPLIN(X_.data(), Y_.data(), knots_, B_.data(), C_.data(), D_.data());
   }
 
   float valueAt(float u) const {
     float value = 0.0f;
     float slope = 0.0f;
     float curvature = 0.0f;
-    dialogue::SPEVL(X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), knots_, u, value,
+    numeric::SPEVL(X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), knots_, u, value,
                     slope, curvature);
     return value;
   }

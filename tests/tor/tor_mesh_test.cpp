@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "export/tor_mesh.h"
 #include "records/channels.h"
+#include "tor/tor_mesh.h"
 #include "tor_test_support.h"
 
 namespace {

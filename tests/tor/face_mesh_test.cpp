@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "dialogue/spline.h"
-#include "export/face_mesh.h"
-#include "export/tor_mesh.h"
+#include "numeric/spline.h"
 #include "records/channels.h"
 #include "records/format.h"
+#include "tor/face_mesh.h"
+#include "tor/tor_mesh.h"
 #include "tor_test_support.h"
 
 namespace {
@@ -248,13 +248,13 @@ TEST(MeshCurvedFace, NodesLieOnTheSplineOfAllKnots) {
     ASSERT_EQ(tables.nodes.size(), static_cast<size_t>(6 * c.n + 1));
 
     float B[3501], C[3501], D[3501];
-    dialogue::SPLIN(&f.r(1), &f.z(1), f.N, B, C, D);
+    numeric::SPLIN(&f.r(1), &f.z(1), f.N, B, C, D);
     const float delta = f.r(f.N) / static_cast<float>(6 * c.n);
     float u = 0.0f;
     for (int32_t k = 1; k <= 6 * c.n; ++k) {
       u = u + delta;
       float value = 0.0f, slope = 0.0f, curvature = 0.0f;
-      dialogue::SPEVL(&f.r(1), &f.z(1), B, C, D, f.N, u, value, slope, curvature);
+      numeric::SPEVL(&f.r(1), &f.z(1), B, C, D, f.N, u, value, slope, curvature);
       EXPECT_EQ(tables.nodes[static_cast<size_t>(k)].z,
                 records::E(12, 4, S * value + grooves.o))
           << "node " << k + 1 << " at u " << u;

@@ -10,9 +10,10 @@
 #include <unistd.h>
 
 #include "design/lens_profile.h"
-#include "export/lentor.h"
 #include "records/channels.h"
+#include "records/dialogue_io.h"
 #include "records/replies.h"
+#include "tor/lentor.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void BM_ExportFullSizeDesign(benchmark::State& state) {
   const float R = 10.0f;
   const auto half = fullSizeDesign(N, R);
   const auto folder = std::filesystem::temp_directory_path() /
-                      ("lens_export_bench_" + std::to_string(::getpid()));
+                      ("lens_tor_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string torPath = (folder / "lens.tor").string();
   const std::string replies = torPath + "\n100\n3\n0\n0.5\n1000\n-1\n0.5\n1000\n1\n";
@@ -46,7 +47,8 @@ void BM_ExportFullSizeDesign(benchmark::State& state) {
     std::ostringstream consoleOut;
     records::Channels channels(consoleIn, consoleOut);
     records::ReplyReader reader(channels);
-    tor::LENTOR(channels, reader, *half, N, 2.56f, R);
+    records::DialogueIo io(channels, reader);
+    tor::LENTOR(io, *half, N, 2.56f, R);
   }
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(torPath));
   std::filesystem::remove_all(folder);

@@ -1,12 +1,12 @@
-#include "export/lentor.h"
+#include "tor/lentor.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "export/face_mesh.h"
-#include "export/tor_mesh.h"
 #include "records/format.h"
+#include "tor/face_mesh.h"
+#include "tor/tor_mesh.h"
 
 namespace tor {
 
@@ -24,43 +24,53 @@ constexpr std::string_view GROOVE_GEOMETRY_PROMPT =
     " Enter groove geo (+1 outward, 0 balanced, -1 inward) (+1) ";
 
 // The unit code, asked again until it names one of the four units.
-int32_t readUnitCode(records::Channels& channels, records::ReplyReader& replies) {
+int32_t readUnitCode(records::DialogueIo& io) {
   int32_t code = 0;
-  while (true) {
-    channels.prompt(CONSOLE_OUT, " Enter units: 1 in., 2 ft., 3 mm, 4 m ");
-    replies.values(code);
-    if (code >= 1 && code <= 4) return code;
-    channels.write(CONSOLE_OUT, " Units must be 1, 2, 3 or 4");
-  }
+  io.askUntilAccepted(
+      [&] {
+        io.channels().prompt(CONSOLE_OUT, " Enter units: 1 in., 2 ft., 3 mm, 4 m ");
+        io.replies().values(code);
+      },
+      [&] {
+        return code >= 1 && code <= 4 ? records::accepted()
+                                      : records::askAgain(" Units must be 1, 2, 3 or 4");
+      });
+  return code;
 }
 
 // The groove count, asked again while it would make the file too large to use.
-int32_t readGrooveCount(records::Channels& channels, records::ReplyReader& replies) {
+int32_t readGrooveCount(records::DialogueIo& io) {
   int32_t count = 0;
-  while (true) {
-    channels.prompt(CONSOLE_OUT, " Enter number of grooves ");
-    replies.values(count);
-    if (count <= MAX_GROOVES) return count;
-    channels.write(CONSOLE_OUT, " Too many grooves; at most ", std::to_string(MAX_GROOVES),
-                   " per face");
-  }
+  io.askUntilAccepted(
+      [&] {
+        io.channels().prompt(CONSOLE_OUT, " Enter number of grooves ");
+        io.replies().values(count);
+      },
+      [&] {
+        return count <= MAX_GROOVES
+                   ? records::accepted()
+                   : records::askAgain(" Too many grooves; at most " +
+                                       std::to_string(MAX_GROOVES) + " per face");
+      });
+  return count;
 }
 
 // Depth, count and geometry of one face's grooves, with the face's offsets.
-GrooveSet readGrooveSet(records::Channels& channels, records::ReplyReader& replies,
-                        FaceSide side, std::string_view depthPrompt) {
+GrooveSet readGrooveSet(records::DialogueIo& io, FaceSide side, std::string_view depthPrompt) {
   float depth = 0.0f;
   float geometry = 0.0f;
-  channels.prompt(CONSOLE_OUT, depthPrompt);
-  replies.values(depth);
-  const int32_t count = readGrooveCount(channels, replies);
-  channels.prompt(CONSOLE_OUT, GROOVE_GEOMETRY_PROMPT);
-  replies.values(geometry);
+  io.channels().prompt(CONSOLE_OUT, depthPrompt);
+  io.replies().values(depth);
+  const int32_t count = readGrooveCount(io);
+  io.channels().prompt(CONSOLE_OUT, GROOVE_GEOMETRY_PROMPT);
+  io.replies().values(geometry);
   return makeGrooveSet(side, depth, count, geometry);
 }
 
 // Opens the tor file under the name the user gives, before any other question.
-void openTorFile(records::Channels& channels, records::ReplyReader& replies) {
+void openTorFile(records::DialogueIo& io) {
+  records::Channels& channels = io.channels();
+  records::ReplyReader& replies = io.replies();
   channels.prompt(CONSOLE_OUT, " CHAMP tor file of lens design; Enter plot file ");
   const std::string field = replies.text(70);
   if (replies.fromReplyFile()) channels.write(CONSOLE_OUT, records::NL, field);
@@ -69,12 +79,12 @@ void openTorFile(records::Channels& channels, records::ReplyReader& replies) {
 
 // Scale from design units to file units; a design of radius 0 cannot be
 // scaled, and its coordinates are written as they are.
-float readScale(records::Channels& channels, records::ReplyReader& replies, float R) {
+float readScale(records::DialogueIo& io, float R) {
   float radius = 0.0f;
-  channels.prompt(CONSOLE_OUT, " Enter lens radius ");
-  replies.values(radius);
+  io.channels().prompt(CONSOLE_OUT, " Enter lens radius ");
+  io.replies().values(radius);
   if (R == 0.0f) {
-    channels.write(CONSOLE_OUT, " Design lens radius is 0; coordinates are not scaled");
+    io.channels().write(CONSOLE_OUT, " Design lens radius is 0; coordinates are not scaled");
     return 1.0f;
   }
   return radius / R;
@@ -82,24 +92,28 @@ float readScale(records::Channels& channels, records::ReplyReader& replies, floa
 
 }  // namespace
 
-void LENTOR(records::Channels& channels, records::ReplyReader& replies,
-            const design::HalfTables& half, int32_t N, float epsilon, float R) {
+void LENTOR(records::DialogueIo& io, const design::DesignResult& design) {
+  LENTOR(io, design.half, design.N, design.lens.epsilon, design.lens.R);
+}
+
+void LENTOR(records::DialogueIo& io, const design::HalfTables& half, int32_t N, float epsilon,
+            float R) {
   if (N < 1 || N > design::MAX_SAMPLES) {
-    channels.write(CONSOLE_OUT, " No design samples to export");
+    io.channels().write(CONSOLE_OUT, " No design samples to export");
     return;
   }
-  openTorFile(channels, replies);
-  const float S = readScale(channels, replies, R);
-  const int32_t unitCode = readUnitCode(channels, replies);
+  openTorFile(io);
+  const float S = readScale(io, R);
+  const int32_t unitCode = readUnitCode(io);
   float axisOffset = 0.0f;
-  channels.prompt(CONSOLE_OUT, " Enter Lens axis offset ");
-  replies.values(axisOffset);
-  const GrooveSet feedGrooves = readGrooveSet(channels, replies, FaceSide::Feed,
-                                              " Enter focus side matching groove depth ");
-  const GrooveSet radiationGrooves = readGrooveSet(
-      channels, replies, FaceSide::Radiation, " Enter radiation side matching groove depth ");
+  io.channels().prompt(CONSOLE_OUT, " Enter Lens axis offset ");
+  io.replies().values(axisOffset);
+  const GrooveSet feedGrooves =
+      readGrooveSet(io, FaceSide::Feed, " Enter focus side matching groove depth ");
+  const GrooveSet radiationGrooves =
+      readGrooveSet(io, FaceSide::Radiation, " Enter radiation side matching groove depth ");
 
-  TorMesh mesh(channels);
+  TorMesh mesh(io.channels());
   mesh.BeginTorFile(axisOffset, epsilon);
   // The specified face of a flat-face design is the flat one, and it is
   // meshed first; every other face is curved.

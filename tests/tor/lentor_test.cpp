@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "export/lentor.h"
 #include "records/channels.h"
+#include "records/dialogue_io.h"
 #include "records/format.h"
 #include "records/replies.h"
+#include "tor/lentor.h"
 #include "tor_test_support.h"
 
 namespace {
@@ -89,6 +90,7 @@ struct ExportRun {
   std::ostringstream consoleOut;
   records::Channels channels{consoleIn, consoleOut};
   records::ReplyReader replies{channels};
+  records::DialogueIo io{channels, replies};
 
   void answer(const std::vector<std::string>& lines, bool fromReplyFile = false) {
     std::string text;
@@ -100,7 +102,7 @@ struct ExportRun {
       consoleIn.str(text);
     }
   }
-  void run(const Design& d) { tor::LENTOR(channels, replies, d.half, d.N, d.epsilon, d.R); }
+  void run(const Design& d) { tor::LENTOR(io, d.half, d.N, d.epsilon, d.R); }
   std::string file() const { return tor_test::readFile(torPath); }
   TorTables tables() const { return tor_test::readTorTables(file()); }
 };

@@ -18,7 +18,7 @@ using lenstest::readFile;
 using lenstest::TempFolder;
 
 inline std::string fixture(const std::string& name) {
-  return readFile(std::string(LENS_FIXTURES) + "/export/" + name);
+  return readFile(std::string(LENS_FIXTURES) + "/tor/" + name);
 }
 
 struct NodeRow {

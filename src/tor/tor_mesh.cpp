@@ -1,4 +1,4 @@
-#include "export/tor_mesh.h"
+#include "tor/tor_mesh.h"
 
 #include <string>
 
