@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "dialogue/spline.h"
 #include "records/format.h"
@@ -176,7 +177,8 @@ void apertureAnalysis(records::Channels& channels, records::ReplyReader& replies
       work.dens(i) = 10.0f * std::log10(work.dens(i) / figures.maximum);
     }
     if (askYes(channels, replies, " Plot? ")) {
-      plots.RCPLT(work.rho.data(), work.dens.data(), work.N);
+      const auto N = static_cast<size_t>(work.N);
+      plots.RCPLT(std::span(work.rho.data(), N), std::span(work.dens.data(), N));
     }
   } while (askYes(channels, replies, " Another feed beamwidth? "));
 }

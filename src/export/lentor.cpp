@@ -62,7 +62,7 @@ GrooveSet readGrooveSet(records::Channels& channels, records::ReplyReader& repli
 // Opens the tor file under the name the user gives, before any other question.
 void openTorFile(records::Channels& channels, records::ReplyReader& replies) {
   channels.prompt(CONSOLE_OUT, " CHAMP tor file of lens design; Enter plot file ");
-  const std::string field = replies.text(70);
+  const std::string field = replies.text(records::FILE_NAME_WIDTH);
   if (replies.fromReplyFile()) channels.write(CONSOLE_OUT, records::NL, field);
   channels.openWrite(records::TOR_FILE, records::trimmedName(field));
 }

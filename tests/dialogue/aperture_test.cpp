@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogue/aperture.h"
+#include "plot/plot_device.h"
 #include "temp_folder.h"
 
 namespace {
@@ -84,7 +85,8 @@ struct Session {
   records::Channels channels{in, out};
   records::ReplyReader replies{channels};
   plot::PlotDevice plot{channels};
-  graph::PlotDialogue plots{channels, replies, plot};
+  records::DialogueIo io{channels, replies};
+  graph::PlotDialogue plots{io, plot};
   std::unique_ptr<ApertureWork> work = std::make_unique<ApertureWork>();
 
   explicit Session(const std::string& consoleReplies) : in(consoleReplies) {
