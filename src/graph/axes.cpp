@@ -44,13 +44,13 @@ int32_t truncatedLog10(float a) { return truncated(std::log10(a)); }
 // the axis come from its data mapping; positions across it are the other
 // coordinate.
 struct Axis {
-  char name;     // 'X' or 'Y', as the console messages name it
+  char name;  // 'X' or 'Y', as the console messages name it
   bool vertical;
   float frame0;  // frame edges along the axis: XFRM0, XFRM1 or YFRM0, YFRM1
   float frame1;
-  float foot;    // the frame edge the axis stands on: YFRM0 or XFRM0
-  float data0;   // XDAT0 or YDAT0
-  float scale;   // XSCAL or YSCAL
+  float foot;   // the frame edge the axis stands on: YFRM0 or XFRM0
+  float data0;  // XDAT0 or YDAT0
+  float scale;  // XSCAL or YSCAL
 
   float page(float u) const { return (u - data0) * scale + frame0; }
 };
@@ -158,8 +158,9 @@ bool beyondLabelledRange(int32_t k, float D, float R) {
 bool drawLabels(plot::Plotter& plot, records::Channels& channels, const Axis& axis, float S,
                 float D, float E, float F) {
   if (!incrementFits(S, D, E)) {
-    channels.writeFree(records::CONSOLE_OUT, std::string(1, axis.name) +
-                                                 "-axis labels skipped: increment does not fit the axis");
+    channels.writeFree(
+        records::CONSOLE_OUT,
+        std::string(1, axis.name) + "-axis labels skipped: increment does not fit the axis");
     return true;
   }
   const plot::CharacterSize size = plot.characterSize();
@@ -197,7 +198,8 @@ void drawAxisTitle(plot::Plotter& plot, const Axis& axis, std::string_view text,
                axis.foot - 1.7f * size.height);
     plot.direction(true);
   } else {
-    moveOnAxis(plot, axis, plot::PEN_UP, (axis.frame1 + axis.frame0) / 2.0f - count * size.width / 2.0f,
+    moveOnAxis(plot, axis, plot::PEN_UP,
+               (axis.frame1 + axis.frame0) / 2.0f - count * size.width / 2.0f,
                axis.foot - 2.5f * size.height);
   }
   plot.textLabel(title);

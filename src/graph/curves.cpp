@@ -175,9 +175,8 @@ std::string CurvePlotter::RAPLC(plot::Plotter& plot, std::span<const float> Xv,
   return note;
 }
 
-void CurvePlotter::RAPLC(plot::Plotter& plot, records::Channels& channels,
-                         std::span<const float> X, std::span<const float> Y, const Window& w,
-                         int32_t NS, int32_t pattern) {
+void CurvePlotter::RAPLC(plot::Plotter& plot, records::Channels& channels, std::span<const float> X,
+                         std::span<const float> Y, const Window& w, int32_t NS, int32_t pattern) {
   const std::string message = RAPLC(plot, X, Y, w, NS, pattern);
   if (!message.empty()) channels.writeFree(records::CONSOLE_OUT, message);
 }

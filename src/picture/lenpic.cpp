@@ -58,17 +58,30 @@ void drawFeedCross(plot::Plotter& plot, float X0, float Y0) {
 // One face as its own polyline across the whole diameter.
 void drawFace(plot::Plotter& plot, const PageMap& page, records::View1<const float> Z,
               records::View1<const float> R, int32_t M) {
-  for (int32_t k = 1; k <= M; ++k) moveTo(plot, k == 1 ? plot::PEN_UP : plot::PEN_DOWN, page, Z(k), R(k));
+  for (int32_t k = 1; k <= M; ++k)
+    moveTo(plot, k == 1 ? plot::PEN_UP : plot::PEN_DOWN, page, Z(k), R(k));
 }
 
 // Ray k from the feed through both faces, then parallel to the axis to the
 // output plane zp (backwards along the same line when zp lies before the face).
-void drawRay(plot::Plotter& plot, const PageMap& page, const Section& lens, int32_t k,
-             float zp) {
+void drawRay(plot::Plotter& plot, const PageMap& page, const Section& lens, int32_t k, float zp) {
   plot.MOVEAP(plot::PEN_UP, page.X0, page.Y0);
   moveTo(plot, plot::PEN_DOWN, page, lens.Z1(k), lens.R1(k));
   moveTo(plot, plot::PEN_DOWN, page, lens.Z2(k), lens.R2(k));
   moveTo(plot, plot::PEN_DOWN, page, zp, lens.R2(k));
+}
+
+// One whole number, asked for until `refusal` has nothing against it.
+template <class Refusal>
+int32_t askNumber(records::DialogueIo& io, const char* question, Refusal refusal) {
+  int32_t value = 0;
+  io.askUntilAccepted(
+      [&] {
+        io.channels().prompt(CONSOLE_OUT, question);
+        io.replies().values(value);
+      },
+      [&] { return refusal(value); });
+  return value;
 }
 
 // Rays picked one by one until a number of 0 or less; numbers beyond the last
@@ -76,15 +89,10 @@ void drawRay(plot::Plotter& plot, const PageMap& page, const Section& lens, int3
 void drawSelectedRays(records::DialogueIo& io, plot::Plotter& plot, const PageMap& page,
                       const Section& lens, float zp) {
   for (;;) {
-    int32_t k = 0;
-    io.askUntilAccepted(
-        [&] {
-          io.channels().prompt(CONSOLE_OUT, " Enter ray number (0 terminates) ");
-          io.replies().values(k);
-        },
-        [&]() -> std::optional<std::string> {
-          if (k <= lens.M) return std::nullopt;
-          return " No ray " + freeValue(k) + "; rays are numbered 1 to " + freeValue(lens.M);
+    const int32_t k = askNumber(
+        io, " Enter ray number (0 terminates) ", [&](int32_t ray) -> std::optional<std::string> {
+          if (ray <= lens.M) return std::nullopt;
+          return " No ray " + freeValue(ray) + "; rays are numbered 1 to " + freeValue(lens.M);
         });
     if (k <= NO_RAY) return;
     drawRay(plot, page, lens, k, zp);
@@ -93,17 +101,10 @@ void drawSelectedRays(records::DialogueIo& io, plot::Plotter& plot, const PageMa
 
 // The spacing of a ray series; a series needs a spacing of at least 1.
 int32_t askModulo(records::DialogueIo& io) {
-  int32_t modulo = 0;
-  io.askUntilAccepted(
-      [&] {
-        io.channels().prompt(CONSOLE_OUT, " Enter modulo on rays ");
-        io.replies().values(modulo);
-      },
-      [&]() -> std::optional<std::string> {
-        if (modulo >= 1) return std::nullopt;
-        return std::string(" The modulo must be 1 or more");
-      });
-  return modulo;
+  return askNumber(io, " Enter modulo on rays ", [](int32_t modulo) -> std::optional<std::string> {
+    if (modulo >= 1) return std::nullopt;
+    return std::string(" The modulo must be 1 or more");
+  });
 }
 
 // Rays 1, 1 + m, 1 + 2m, ... up to M. Counted in 64 bits so a large

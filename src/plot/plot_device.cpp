@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "records/format.h"
-#include "records/replies.h"
 
 namespace plot {
 namespace {
@@ -53,7 +52,7 @@ void PlotDevice::PINITF(int32_t device, std::string_view name) {
 void PlotDevice::beginPage(std::string_view name) {
   // Any open file is closed first (opening the channel again would do it too).
   if (channel_ != 0) channels_.close(PLOT_CHANNEL);
-  channels_.openWrite(PLOT_CHANNEL, records::trimmedName(std::string(name)));
+  channels_.openWrite(PLOT_CHANNEL, std::string(name));
   closedNoticeGiven_ = false;
   SPLOT(-3, 0, 0, PAGE_THOUSANDTHS, PAGE_THOUSANDTHS);
 }

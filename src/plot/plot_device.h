@@ -37,9 +37,9 @@ class PlotDevice final : public Plotter {
   void selectPen(int32_t pen) override;
   void moveTo(bool penDown, float x, float y) override;
   void setCharacterSize(CharacterSize size) override;
-  void setTextDirection(bool upward) override;            // free-form "DI0.,1." or "DI1.,0."
-  void drawLabel(std::string_view text) override;         // "LB" + text, free-form label end
-  void drawLegendLabel(std::string_view text) override;   // "DI1.,0.;LB" + text, plain end
+  void setTextDirection(bool upward) override;           // free-form "DI0.,1." or "DI1.,0."
+  void drawLabel(std::string_view text) override;        // "LB" + text, free-form label end
+  void drawLegendLabel(std::string_view text) override;  // "DI1.,0.;LB" + text, plain end
 
   void write(std::string_view record);
 

@@ -1,6 +1,9 @@
 #include "plot/plotter.h"
 
 #include <cmath>
+#include <string>
+
+#include "records/replies.h"
 
 namespace plot {
 namespace {
@@ -17,7 +20,7 @@ int32_t penStateOf(int32_t counter, int32_t pattern) {
 
 void Plotter::openPage(std::string_view name) {
   pageOpenedBefore_ = true;
-  beginPage(name.substr(0, PLOT_NAME_WIDTH));
+  beginPage(records::trimmedName(std::string(name.substr(0, PLOT_NAME_WIDTH))));
 }
 
 void Plotter::closePage() {

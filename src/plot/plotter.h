@@ -57,8 +57,9 @@ class Plotter {
   virtual ~Plotter() = default;
 
   // ---- Pages ----
-  // Starts a new page (for a file target, the named file; the name keeps its
-  // first PLOT_NAME_WIDTH characters). A page still open ends first.
+  // Starts a new page (for a file target, the named file). The name keeps its
+  // first PLOT_NAME_WIDTH characters, less trailing blanks. A page still open
+  // ends first.
   void openPage(std::string_view name);
   // Ends the open page. Drawing that follows, until the next page, is refused.
   void closePage();

@@ -21,7 +21,7 @@ struct Call {
   float x = 0.0f;
   float y = 0.0f;
   int32_t pen = 0;
-  std::string text;  // page name or label text
+  std::string text = {};  // page name or label text
 
   bool isMove() const { return kind == UP || kind == DOWN; }
   // Where a move went, within a tolerance in inches.
