@@ -210,7 +210,7 @@ void drawAxisTitle(plot::Plotter& plot, const Axis& axis, std::string_view text,
 // far edge of the window across to its near edge; `last` becomes the
 // position of the last one along the axis. False when the line limit ended them.
 bool drawGridLines(plot::Plotter& plot, records::Channels& channels, const Axis& axis, float S,
-                   float D, float E, float far, float near, int32_t pattern, float& last) {
+                   float D, float E, float farEdge, float nearEdge, int32_t pattern, float& last) {
   if (!incrementFits(S, D, E)) {
     channels.writeFree(records::CONSOLE_OUT, std::string("Grid Error: ") + axis.name +
                                                  " increment does not fit the axis");
@@ -221,8 +221,8 @@ bool drawGridLines(plot::Plotter& plot, records::Channels& channels, const Axis&
     const float u = static_cast<float>(k) * D + S;
     if (pastStop(u)) break;
     last = axis.page(u);
-    patternOnAxis(plot, axis, plot::PEN_UP, last, far, pattern);
-    patternOnAxis(plot, axis, plot::PEN_DOWN, last, near, pattern);
+    patternOnAxis(plot, axis, plot::PEN_UP, last, farEdge, pattern);
+    patternOnAxis(plot, axis, plot::PEN_DOWN, last, nearEdge, pattern);
     k = k + 1;
     if (k > GRID_LINE_LIMIT) {
       channels.writeFree(records::CONSOLE_OUT, "Grid Error: more than 100 lines");
