@@ -8,10 +8,11 @@ int main() {
   records::Channels channels(std::cin, std::cout);
   records::ReplyReader replies(channels);
   plot::PlotDevice plot(channels);
-  graph::PlotDialogue plots(channels, replies, plot);
+  records::DialogueIo io(channels, replies);
+  graph::PlotDialogue plots(io, plot);
   auto state = std::make_unique<dialogue::DesignState>();
   try {
-    dialogue::runLensDesign(channels, replies, plot, plots, *state);
+    dialogue::runLensDesign(io, plot, plots, *state);
     return 0;
   } catch (const records::IoError& error) {
     std::cout.flush();

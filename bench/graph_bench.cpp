@@ -12,6 +12,7 @@
 
 #include "graph/axes.h"
 #include "graph/curves.h"
+#include "graph/plot_dialogue.h"
 #include "plot/plot_device.h"
 #include "records/channels.h"
 
@@ -28,13 +29,8 @@ class GraphPageBench {
         channels_(consoleIn_, console_),
         plot_(channels_) {
     std::filesystem::create_directories(folder_);
-    plot::PLOTIF& p = plot_.plotif;
-    p.CHWID = 0.114f;
-    p.CHHGT = 0.15f;
-    p.XFRM0 = 1.5f;
-    p.YFRM0 = 1.2f;
-    p.XFRM1 = 9.0f;
-    p.YFRM1 = 6.2f;
+    plot_.presetCharacterSize(plot::START_CHARACTER_SIZE);
+    plot_.setFrame(graph::GRAPH_FRAME);
     for (int32_t i = 0; i < N; ++i) {
       const float r = -10.0f + 20.0f * static_cast<float>(i) / static_cast<float>(N - 1);
       x_.push_back(r);
@@ -42,7 +38,7 @@ class GraphPageBench {
     }
   }
   ~GraphPageBench() {
-    plot_.closeFile();
+    plot_.closePage();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -51,23 +47,23 @@ class GraphPageBench {
   void newPage() {
     plot_.PINITF(2, (folder_ / "b.plt").string());
     plot_.PPEN(2);
-    plot_.plotif.PINCR = 0.05f;
+    plot_.setPatternStep(0.05f);
   }
 
-  void curve() { curves_.RAPLC(plot_, x_.data(), y_.data(), N, -10.0f, -5.0f, 10.0f, 0.0f, 3, 2); }
+  void curve() { curves_.RAPLC(plot_, x_, y_, {-10.0f, -5.0f, 10.0f, 0.0f}, 3, 2); }
 
   void furniture() {
     plot_.PPEN(1);
-    graph::GRIDL(plot_, channels_, 2.0f, 1.0f, -10.0f, -5.0f, 10.0f, 0.0f, 1);
+    graph::GRIDL(plot_, channels_, {2.0f, 1.0f}, {-10.0f, -5.0f, 10.0f, 0.0f}, 1);
     graph::XSCALE(plot_, -10.0f, 2.0f, 10.0f);
     graph::YSCALE(plot_, -5.0f, 1.0f, 0.0f);
-    graph::GRDLB(plot_, channels_, 2.0f, 1.0f, -10.0f, -5.0f, 10.0f, 0.0f, 1.0f, 1.0f);
+    graph::GRDLB(plot_, channels_, {2.0f, 1.0f}, {-10.0f, -5.0f, 10.0f, 0.0f}, 1.0f, 1.0f);
     graph::XNAME(plot_, "Radius", 6);
     graph::YNAME(plot_, "Height", 6);
   }
 
   std::uintmax_t fileSize() {
-    plot_.closeFile();
+    plot_.closePage();
     return std::filesystem::file_size(folder_ / "b.plt");
   }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "numeric/integration.h"
 #include "numeric/interpolation.h"
@@ -223,7 +224,10 @@ void apertureAnalysis(records::DialogueIo& io, const design::DesignResult& desig
     for (int32_t i = 1; i <= work.N; ++i) {
       work.dens(i) = 10.0f * std::log10(work.dens(i) / figures.maximum);
     }
-    if (io.askYes(" Plot? ")) plots.RCPLT(work.rho.data(), work.dens.data(), work.N);
+    if (io.askYes(" Plot? ")) {
+      const auto N = static_cast<size_t>(work.N);
+      plots.RCPLT(std::span(work.rho.data(), N), std::span(work.dens.data(), N));
+    }
   } while (io.askYes(" Another feed beamwidth? "));
 }
 

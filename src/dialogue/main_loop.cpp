@@ -1,5 +1,7 @@
 #include "dialogue/main_loop.h"
 
+#include <span>
+
 #include "design/lendes.h"
 #include "picture/lenpic.h"
 #include "records/dialogue_io.h"
@@ -13,24 +15,21 @@ using records::CONSOLE_IN;
 using records::CONSOLE_OUT;
 using records::NL;
 
-constexpr int NAME_WIDTH = 70;
-
 void startUp(records::DialogueIo& io, plot::PlotDevice& plot) {
   records::Channels& channels = io.channels();
   records::ReplyReader& replies = io.replies();
-  plot.plotif.CHWID = 0.114f;
-  plot.plotif.CHHGT = 0.15f;
+  plot.presetCharacterSize(plot::START_CHARACTER_SIZE);
   int32_t fileInput = 0;
   channels.prompt(CONSOLE_OUT, " Lens design; Enter 1 for file input ");
   replies.valuesFrom(CONSOLE_IN, fileInput);
   if (fileInput == 1) {
     channels.prompt(CONSOLE_OUT, " Enter file name ");
-    const std::string replyFile = replies.textFrom(CONSOLE_IN, NAME_WIDTH);
+    const std::string replyFile = replies.textFrom(CONSOLE_IN, records::FILE_NAME_WIDTH);
     channels.openRead(records::REPLY_FILE, records::trimmedName(replyFile));
     replies.useReplyFile();
   }
   channels.prompt(CONSOLE_OUT, " Enter output file name ");
-  const std::string outputFile = replies.text(NAME_WIDTH);
+  const std::string outputFile = replies.text(records::FILE_NAME_WIDTH);
   if (replies.fromReplyFile()) channels.write(CONSOLE_OUT, outputFile);
   channels.openWrite(records::OUTPUT_FILE, records::trimmedName(outputFile));
 }
@@ -44,18 +43,19 @@ void plotMenu(records::DialogueIo& io, plot::PlotDevice& plot, graph::PlotDialog
                          "      2)Surface 2 ", NL, "      3)Picture ");
     io.replies().values(choice);
     if (choice == 0) return;
-    const int32_t M = 2 * p.N - 1;
+    const auto M = static_cast<size_t>(p.N > 0 ? 2 * p.N - 1 : 0);
+    const auto entries = [M](const design::Entries& a) { return std::span(a.data(), M); };
     switch (choice) {
       case 1:
-        plots.RCPLT(p.R1.data(), p.Z1.data(), M);
+        plots.RCPLT(entries(p.R1), entries(p.Z1));
         break;
       case 2:
-        plots.RCPLT(p.R2.data(), p.Z2.data(), M);
+        plots.RCPLT(entries(p.R2), entries(p.Z2));
         break;
-      case 3:
-        picture::LENPIC(io.channels(), io.replies(), plot, p.R1.data(), p.Z1.data(), p.R2.data(),
-                        p.Z2.data(), M);
+      case 3: {
+        picture::LENPIC(io, plot, entries(p.R1), entries(p.Z1), entries(p.R2), entries(p.Z2));
         break;
+      }
       default:
         break;
     }

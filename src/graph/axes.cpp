@@ -9,8 +9,8 @@ namespace {
 
 constexpr float MAJOR_TICK = 0.2f;
 constexpr float MINOR_TICK = 0.1f;
-constexpr int32_t X_LABEL_LIMIT = 101;  // counting the label at the start
-constexpr int32_t Y_LABEL_LIMIT = 100;  // the start gets none
+// Label numbers run to 100 at most (the x axis also labels its start, number 0).
+constexpr int32_t LABEL_NUMBER_LIMIT = 100;
 constexpr int32_t GRID_LINE_LIMIT = 100;
 // Label positions are measured in 1/9999 of the axis; a tick up to 0.11 %
 // beyond the stop still gets its label.
@@ -40,19 +40,34 @@ float power10(int32_t e) {
 // trunc(log10 a) for a positive finite a.
 int32_t truncatedLog10(float a) { return truncated(std::log10(a)); }
 
-float pageX(const plot::PLOTIF& p, float u) { return (u - p.XDAT0) * p.XSCAL + p.XFRM0; }
-float pageY(const plot::PLOTIF& p, float w) { return (w - p.YDAT0) * p.YSCAL + p.YFRM0; }
-
-// One axis of XSCALE or YSCALE: ticks stand on the foot line and point into
-// the frame; positions along the axis run from the frame's origin edge.
+// One axis of the graph, so that x and y share every routine. Positions along
+// the axis come from its data mapping; positions across it are the other
+// coordinate.
 struct Axis {
+  char name;  // 'X' or 'Y', as the console messages name it
   bool vertical;
-  float origin;  // XFRM0 (x axis) or YFRM0 (y axis)
-  float scale;   // XSCAL or YSCAL
-  float foot;    // YFRM0 (x axis) or XFRM0 (y axis)
+  float frame0;  // frame edges along the axis: XFRM0, XFRM1 or YFRM0, YFRM1
+  float frame1;
+  float foot;   // the frame edge the axis stands on: YFRM0 or XFRM0
+  float data0;  // XDAT0 or YDAT0
+  float scale;  // XSCAL or YSCAL
+
+  float page(float u) const { return (u - data0) * scale + frame0; }
 };
 
-void moveOnAxis(plot::PlotDevice& plot, const Axis& axis, int32_t pen, float along, float across) {
+Axis xAxisOf(const plot::Plotter& plot) {
+  const plot::PageFrame& f = plot.frame();
+  const plot::DataMapping& m = plot.mapping();
+  return {'X', false, f.x0, f.x1, f.y0, m.xData0, m.xScale};
+}
+
+Axis yAxisOf(const plot::Plotter& plot) {
+  const plot::PageFrame& f = plot.frame();
+  const plot::DataMapping& m = plot.mapping();
+  return {'Y', true, f.y0, f.y1, f.x0, m.yData0, m.yScale};
+}
+
+void moveOnAxis(plot::Plotter& plot, const Axis& axis, int32_t pen, float along, float across) {
   if (axis.vertical) {
     plot.MOVEAP(pen, across, along);
   } else {
@@ -60,18 +75,29 @@ void moveOnAxis(plot::PlotDevice& plot, const Axis& axis, int32_t pen, float alo
   }
 }
 
-void drawTick(plot::PlotDevice& plot, const Axis& axis, float at, float length) {
-  moveOnAxis(plot, axis, -1, at, axis.foot);
-  moveOnAxis(plot, axis, 1, at, axis.foot + length);
+void patternOnAxis(plot::Plotter& plot, const Axis& axis, int32_t pen, float along, float across,
+                   int32_t pattern) {
+  if (axis.vertical) {
+    plot.MOVEPP(pen, across, along, pattern);
+  } else {
+    plot.MOVEPP(pen, along, across, pattern);
+  }
 }
 
-void drawTicks(plot::PlotDevice& plot, const Axis& axis, float S, float D, float E) {
+void drawTick(plot::Plotter& plot, const Axis& axis, float at, float length) {
+  moveOnAxis(plot, axis, plot::PEN_UP, at, axis.foot);
+  moveOnAxis(plot, axis, plot::PEN_DOWN, at, axis.foot + length);
+}
+
+// Ticks stand on the foot line and point into the frame; they are placed
+// from the frame's origin edge.
+void drawTicks(plot::Plotter& plot, const Axis& axis, float S, float D, float E) {
   const int32_t kmaj = majorTickCount(S, D, E);
   // Where the pen is lifted at the end: the last tick's foot, or the
   // axis origin when the increment gave no tick at all.
-  float last = axis.origin;
+  float last = axis.frame0;
   for (int32_t i = 1; i <= kmaj; ++i) {
-    last = static_cast<float>(i - 1) * D * axis.scale + axis.origin;
+    last = static_cast<float>(i - 1) * D * axis.scale + axis.frame0;
     drawTick(plot, axis, last, MAJOR_TICK);
   }
   if (kmaj >= 1) {
@@ -79,11 +105,18 @@ void drawTicks(plot::PlotDevice& plot, const Axis& axis, float S, float D, float
     const int32_t kall = (kmaj - 1) * m + 1;
     for (int32_t i = 1; i <= kall; ++i) {
       if ((i - 1) % m == 0) continue;  // a major position
-      last = (static_cast<float>(i - 1) * D / static_cast<float>(m)) * axis.scale + axis.origin;
+      last = (static_cast<float>(i - 1) * D / static_cast<float>(m)) * axis.scale + axis.frame0;
       drawTick(plot, axis, last, MINOR_TICK);
     }
   }
-  moveOnAxis(plot, axis, -1, last, axis.foot);
+  moveOnAxis(plot, axis, plot::PEN_UP, last, axis.foot);
+}
+
+// The axis line along the frame edge, then its ticks.
+void drawScale(plot::Plotter& plot, const Axis& axis, float S, float D, float E) {
+  moveOnAxis(plot, axis, plot::PEN_UP, axis.frame0, axis.foot);
+  moveOnAxis(plot, axis, plot::PEN_DOWN, axis.frame1, axis.foot);
+  drawTicks(plot, axis, S, D, E);
 }
 
 // Integer digits and decimals of the labels of one axis.
@@ -119,59 +152,80 @@ bool beyondLabelledRange(int32_t k, float D, float R) {
   return static_cast<float>(k) * D / R * LABEL_POSITION_SCALE >= LABEL_POSITION_LIMIT;
 }
 
-// Labels under the x axis, from its start; false when the label limit ended them.
-bool drawXLabels(plot::PlotDevice& plot, records::Channels& channels, float Dx, float Sx, float Ex,
-                 float Fx) {
-  if (!incrementFits(Sx, Dx, Ex)) {
-    channels.writeFree(records::CONSOLE_OUT,
-                       "X-axis labels skipped: increment does not fit the axis");
+// Labels of one axis: under the x axis from its start, left of the y axis
+// (running upward) without one at its start. False when the label limit
+// ended them.
+bool drawLabels(plot::Plotter& plot, records::Channels& channels, const Axis& axis, float S,
+                float D, float E, float F) {
+  if (!incrementFits(S, D, E)) {
+    channels.writeFree(
+        records::CONSOLE_OUT,
+        std::string(1, axis.name) + "-axis labels skipped: increment does not fit the axis");
     return true;
   }
-  const plot::PLOTIF& p = plot.plotif;
-  const float Rx = Ex - Sx;
-  const LabelFormat format = labelFormat(Sx, Dx, Ex, Fx);
+  const plot::CharacterSize size = plot.characterSize();
+  const float across = axis.foot - (axis.vertical ? 0.3f : 1.1f) * size.height;
+  const float R = E - S;
+  const LabelFormat format = labelFormat(S, D, E, F);
   std::string words;
   int32_t nw = 0;
-  for (int32_t k = 0; !beyondLabelledRange(k, Dx, Rx);) {
-    const float u = static_cast<float>(k) * Dx + Sx;
-    NUMBH(labelValue(u, Fx, format.nd2), words, format.nd, format.nd2, nw);
-    const float x = pageX(p, u) - static_cast<float>(nw) * p.CHWID;
-    const float y = p.YFRM0 - 1.1f * p.CHHGT;
-    plot.MOVEAP(-1, x, y);
-    plot.numberLabel(words);
+  for (int32_t k = axis.vertical ? 1 : 0; !beyondLabelledRange(k, D, R);) {
+    const float u = static_cast<float>(k) * D + S;
+    NUMBH(labelValue(u, F, format.nd2), words, format.nd, format.nd2, nw);
+    float along = axis.page(u) - static_cast<float>(nw) * size.width;
+    if (axis.vertical) along = along + size.width / 2.0f;  // centred on the tick
+    moveOnAxis(plot, axis, plot::PEN_UP, along, across);
+    plot.textLabel(words);
     k = k + 1;
-    if (k == X_LABEL_LIMIT) {
-      channels.writeFree(records::CONSOLE_OUT, "Number of X-axis labels exceeds 100");
+    if (k == LABEL_NUMBER_LIMIT + 1) {
+      channels.writeFree(records::CONSOLE_OUT,
+                         "Number of " + std::string(1, axis.name) + "-axis labels exceeds 100");
       return false;
     }
   }
   return true;
 }
 
-// Labels left of the y axis, running upward, none at its start; false when
-// the label limit ended them.
-bool drawYLabels(plot::PlotDevice& plot, records::Channels& channels, float Dy, float Sy, float Ey,
-                 float Fy) {
-  if (!incrementFits(Sy, Dy, Ey)) {
-    channels.writeFree(records::CONSOLE_OUT,
-                       "Y-axis labels skipped: increment does not fit the axis");
+// The title of one axis: centred under the x axis, or centred beside the y
+// axis and running upward.
+void drawAxisTitle(plot::Plotter& plot, const Axis& axis, std::string_view text, int32_t n) {
+  if (!plot.pageOpenedBefore()) return;
+  const std::string_view title = text.substr(0, n < 0 ? 0 : static_cast<size_t>(n));
+  const float count = static_cast<float>(title.size());
+  const plot::CharacterSize size = plot.characterSize();
+  if (axis.vertical) {
+    moveOnAxis(plot, axis, plot::PEN_UP, (axis.frame0 + axis.frame1 - count * size.width) / 2.0f,
+               axis.foot - 1.7f * size.height);
+    plot.direction(true);
+  } else {
+    moveOnAxis(plot, axis, plot::PEN_UP,
+               (axis.frame1 + axis.frame0) / 2.0f - count * size.width / 2.0f,
+               axis.foot - 2.5f * size.height);
+  }
+  plot.textLabel(title);
+  if (axis.vertical) plot.direction(false);
+}
+
+// Grid lines of one axis at every increment after its start, each from the
+// far edge of the window across to its near edge; `last` becomes the
+// position of the last one along the axis. False when the line limit ended them.
+bool drawGridLines(plot::Plotter& plot, records::Channels& channels, const Axis& axis, float S,
+                   float D, float E, float farEdge, float nearEdge, int32_t pattern, float& last) {
+  if (!incrementFits(S, D, E)) {
+    channels.writeFree(records::CONSOLE_OUT, std::string("Grid Error: ") + axis.name +
+                                                 " increment does not fit the axis");
     return true;
   }
-  const plot::PLOTIF& p = plot.plotif;
-  const float Ry = Ey - Sy;
-  const LabelFormat format = labelFormat(Sy, Dy, Ey, Fy);
-  std::string words;
-  int32_t nw = 0;
-  for (int32_t k = 1; !beyondLabelledRange(k, Dy, Ry);) {
-    const float u = static_cast<float>(k) * Dy + Sy;
-    NUMBH(labelValue(u, Fy, format.nd2), words, format.nd, format.nd2, nw);
-    const float x = p.XFRM0 - 0.3f * p.CHHGT;
-    const float y = pageY(p, u) - static_cast<float>(nw) * p.CHWID + p.CHWID / 2.0f;
-    plot.MOVEAP(-1, x, y);
-    plot.numberLabel(words);
+  const auto pastStop = [&](float u) { return (D > 0.0f && u > E) || (D < 0.0f && u < E); };
+  for (int32_t k = 1;;) {
+    const float u = static_cast<float>(k) * D + S;
+    if (pastStop(u)) break;
+    last = axis.page(u);
+    patternOnAxis(plot, axis, plot::PEN_UP, last, farEdge, pattern);
+    patternOnAxis(plot, axis, plot::PEN_DOWN, last, nearEdge, pattern);
     k = k + 1;
-    if (k == Y_LABEL_LIMIT + 1) {
-      channels.writeFree(records::CONSOLE_OUT, "Number of Y-axis labels exceeds 100");
+    if (k > GRID_LINE_LIMIT) {
+      channels.writeFree(records::CONSOLE_OUT, "Grid Error: more than 100 lines");
       return false;
     }
   }
@@ -231,28 +285,22 @@ int32_t minorDivisions(float D) {
   return m;
 }
 
-void XSCALE(plot::PlotDevice& plot, float S, float D, float E) {
-  const plot::PLOTIF& p = plot.plotif;
-  plot.MOVEAP(-1, p.XFRM0, p.YFRM0);
-  plot.MOVEAP(1, p.XFRM1, p.YFRM0);
-  drawTicks(plot, Axis{false, p.XFRM0, p.XSCAL, p.YFRM0}, S, D, E);
+void XSCALE(plot::Plotter& plot, float S, float D, float E) {
+  drawScale(plot, xAxisOf(plot), S, D, E);
 }
 
-void YSCALE(plot::PlotDevice& plot, float S, float D, float E) {
-  const plot::PLOTIF& p = plot.plotif;
-  plot.MOVEAP(-1, p.XFRM0, p.YFRM0);
-  plot.MOVEAP(1, p.XFRM0, p.YFRM1);
-  drawTicks(plot, Axis{true, p.YFRM0, p.YSCAL, p.XFRM0}, S, D, E);
+void YSCALE(plot::Plotter& plot, float S, float D, float E) {
+  drawScale(plot, yAxisOf(plot), S, D, E);
 }
 
-void GRDLB(plot::PlotDevice& plot, records::Channels& channels, float Dx, float Dy, float Sx,
-           float Sy, float Ex, float Ey, float Fx, float Fy) {
-  if (plot.plotif.IPUNIT != records::PLOT_FILE) return;
-  if (!drawXLabels(plot, channels, Dx, Sx, Ex, Fx)) return;
+void GRDLB(plot::Plotter& plot, records::Channels& channels, Increments D, const Window& w,
+           float Fx, float Fy) {
+  if (!plot.pageOpenedBefore()) return;
+  if (!drawLabels(plot, channels, xAxisOf(plot), w.Xs, D.Dx, w.Xe, Fx)) return;
   plot.direction(true);
-  if (!drawYLabels(plot, channels, Dy, Sy, Ey, Fy)) return;
+  if (!drawLabels(plot, channels, yAxisOf(plot), w.Ys, D.Dy, w.Ye, Fy)) return;
   plot.direction(false);
-  plot.SPLOT(1, -1, 1, 0, 0);
+  plot.MOVEAP(plot::PEN_UP, 0.0f, 0.0f);
 }
 
 void NUMBH(float v, std::string& text, int32_t nd, int32_t nd2, int32_t& nw) {
@@ -289,77 +337,34 @@ void NUMBH(float v, std::string& text, int32_t nd, int32_t nd2, int32_t& nw) {
   finishLabel(c, text, nw);
 }
 
-void XNAME(plot::PlotDevice& plot, std::string_view text, int32_t n) {
-  const plot::PLOTIF& p = plot.plotif;
-  if (p.IPUNIT != records::PLOT_FILE) return;
-  const std::string_view title = text.substr(0, n < 0 ? 0 : static_cast<size_t>(n));
-  const float count = static_cast<float>(title.size());
-  plot.MOVEAP(-1, (p.XFRM1 + p.XFRM0) / 2.0f - count * p.CHWID / 2.0f, p.YFRM0 - 2.5f * p.CHHGT);
-  plot.textLabel(title);
+void XNAME(plot::Plotter& plot, std::string_view text, int32_t n) {
+  drawAxisTitle(plot, xAxisOf(plot), text, n);
 }
 
-void YNAME(plot::PlotDevice& plot, std::string_view text, int32_t n) {
-  const plot::PLOTIF& p = plot.plotif;
-  if (p.IPUNIT != records::PLOT_FILE) return;
-  const std::string_view title = text.substr(0, n < 0 ? 0 : static_cast<size_t>(n));
-  const float count = static_cast<float>(title.size());
-  plot.MOVEAP(-1, p.XFRM0 - 1.7f * p.CHHGT, (p.YFRM0 + p.YFRM1 - count * p.CHWID) / 2.0f);
-  plot.direction(true);
-  plot.textLabel(title);
-  plot.direction(false);
+void YNAME(plot::Plotter& plot, std::string_view text, int32_t n) {
+  drawAxisTitle(plot, yAxisOf(plot), text, n);
 }
 
-void GRIDL(plot::PlotDevice& plot, records::Channels& channels, float Dx, float Dy, float Sx,
-           float Sy, float Ex, float Ey, int32_t pattern) {
-  const plot::PLOTIF& p = plot.plotif;
-  const float x0 = pageX(p, Sx);
-  const float y0 = pageY(p, Sy);
-  const float x1 = pageX(p, Ex);
-  const float y1 = pageY(p, Ey);
-  plot.MOVEAP(-1, x0, y0);
-  plot.MOVEAP(1, x1, y0);
-  plot.MOVEAP(1, x1, y1);
-  plot.MOVEAP(1, x0, y1);
-  plot.MOVEAP(1, x0, y0);
+void GRIDL(plot::Plotter& plot, records::Channels& channels, Increments D, const Window& w,
+           int32_t pattern) {
+  const Axis x = xAxisOf(plot);
+  const Axis y = yAxisOf(plot);
+  const float x0 = x.page(w.Xs);
+  const float y0 = y.page(w.Ys);
+  const float x1 = x.page(w.Xe);
+  const float y1 = y.page(w.Ye);
+  plot.MOVEAP(plot::PEN_UP, x0, y0);
+  plot.MOVEAP(plot::PEN_DOWN, x1, y0);
+  plot.MOVEAP(plot::PEN_DOWN, x1, y1);
+  plot.MOVEAP(plot::PEN_DOWN, x0, y1);
+  plot.MOVEAP(plot::PEN_DOWN, x0, y0);
 
-  const auto pastStop = [](float u, float D, float E) {
-    return (D > 0.0f && u > E) || (D < 0.0f && u < E);
-  };
-  if (!incrementFits(Sx, Dx, Ex)) {
-    channels.writeFree(records::CONSOLE_OUT, "Grid Error: X increment does not fit the axis");
-  } else {
-    for (int32_t k = 1;;) {
-      const float u = static_cast<float>(k) * Dx + Sx;
-      if (pastStop(u, Dx, Ex)) break;
-      const float x = pageX(p, u);
-      plot.MOVEPP(-1, x, y1, pattern);
-      plot.MOVEPP(1, x, y0, pattern);
-      k = k + 1;
-      if (k > GRID_LINE_LIMIT) {
-        channels.writeFree(records::CONSOLE_OUT, "Grid Error: more than 100 lines");
-        return;
-      }
-    }
-  }
+  float lastX = x1;
+  if (!drawGridLines(plot, channels, x, w.Xs, D.Dx, w.Xe, y1, y0, pattern, lastX)) return;
   // Without a horizontal line the pen is lifted at the frame's lower right corner.
   float lastY = y0;
-  if (!incrementFits(Sy, Dy, Ey)) {
-    channels.writeFree(records::CONSOLE_OUT, "Grid Error: Y increment does not fit the axis");
-  } else {
-    for (int32_t k = 1;;) {
-      const float u = static_cast<float>(k) * Dy + Sy;
-      if (pastStop(u, Dy, Ey)) break;
-      lastY = pageY(p, u);
-      plot.MOVEPP(-1, x1, lastY, pattern);
-      plot.MOVEPP(1, x0, lastY, pattern);
-      k = k + 1;
-      if (k > GRID_LINE_LIMIT) {
-        channels.writeFree(records::CONSOLE_OUT, "Grid Error: more than 100 lines");
-        return;
-      }
-    }
-  }
-  plot.MOVEAP(-1, x1, lastY);
+  if (!drawGridLines(plot, channels, y, w.Ys, D.Dy, w.Ye, x1, x0, pattern, lastY)) return;
+  plot.MOVEAP(plot::PEN_UP, x1, lastY);
 }
 
 }  // namespace graph

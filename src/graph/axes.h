@@ -1,37 +1,40 @@
 // Everything drawn around a data curve: axes with ticks, numeric labels, axis
-// titles, frame and grid. Positions come from the shared plot state.
+// titles, frame and grid. Positions come from the plotter's frame, character
+// size and data mapping.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "plot/plot_device.h"
+#include "graph/window.h"
+#include "plot/plotter.h"
 #include "records/channels.h"
 
 namespace graph {
 
 // Bottom axis line with major ticks every D and minor ticks between them.
-void XSCALE(plot::PlotDevice& plot, float S, float D, float E);
+void XSCALE(plot::Plotter& plot, float S, float D, float E);
 // Left axis line with its ticks.
-void YSCALE(plot::PlotDevice& plot, float S, float D, float E);
+void YSCALE(plot::Plotter& plot, float S, float D, float E);
 
-// Numbers at the major ticks of both axes; the limit messages go to the console.
-void GRDLB(plot::PlotDevice& plot, records::Channels& channels, float Dx, float Dy, float Sx,
-           float Sy, float Ex, float Ey, float Fx, float Fy);
+// Numbers at the major ticks of both axes, the values multiplied by Fx and Fy;
+// the limit messages go to the console. Nothing before a page was opened.
+void GRDLB(plot::Plotter& plot, records::Channels& channels, Increments D, const Window& w,
+           float Fx, float Fy);
 
 // Text of a numeric label with nd integer digits and nd2 decimals: the
 // characters of its nw two-character words (2*nw characters).
 void NUMBH(float v, std::string& text, int32_t nd, int32_t nd2, int32_t& nw);
 
-// Axis titles of n characters.
-void XNAME(plot::PlotDevice& plot, std::string_view text, int32_t n);
-void YNAME(plot::PlotDevice& plot, std::string_view text, int32_t n);
+// Axis titles of n characters; nothing before a page was opened.
+void XNAME(plot::Plotter& plot, std::string_view text, int32_t n);
+void YNAME(plot::Plotter& plot, std::string_view text, int32_t n);
 
 // Frame rectangle and grid lines at the label increments, in a line pattern;
 // the limit message goes to the console.
-void GRIDL(plot::PlotDevice& plot, records::Channels& channels, float Dx, float Dy, float Sx,
-           float Sy, float Ex, float Ey, int32_t pattern);
+void GRIDL(plot::Plotter& plot, records::Channels& channels, Increments D, const Window& w,
+           int32_t pattern);
 
 // Tick arithmetic, apart from drawing.
 

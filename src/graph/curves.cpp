@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "numeric/one_based.h"
@@ -13,9 +14,6 @@ namespace {
 
 using numeric::Array1;
 using numeric::View1;
-
-constexpr int32_t UPPER_LABEL_WIDTH = 16;
-constexpr int32_t LOWER_LABEL_WIDTH = 20;
 
 bool hasLength(float start, float stop) {
   return std::isfinite(start) && std::isfinite(stop) && start != stop;
@@ -45,6 +43,14 @@ std::string refusal(bool windowHasLength, const float* X, int32_t N) {
   if (N > CurvePlotter::MAX_SAMPLES) return "Curve not drawn: more than 32768 samples";
   if (!strictlyIncreasing(X, N)) return "Curve not drawn: sample x values must increase strictly";
   return {};
+}
+
+// The number of samples, capped just above the most a curve may have; x and y
+// must hold as many values each (a caller's mistake otherwise).
+int32_t sampleCount(std::span<const float> X, std::span<const float> Y) {
+  if (X.size() != Y.size()) throw std::invalid_argument("curve samples: x and y differ in number");
+  const size_t cap = static_cast<size_t>(CurvePlotter::MAX_SAMPLES) + 1;
+  return static_cast<int32_t>(X.size() < cap ? X.size() : cap);
 }
 
 // A label field of the given width (blank-filled) cut to its last non-blank
@@ -97,14 +103,20 @@ struct CurvePlotter::Work {
 CurvePlotter::CurvePlotter() : work_(std::make_unique<Work>()) {}
 CurvePlotter::~CurvePlotter() = default;
 
-std::string CurvePlotter::RAPLC(plot::PlotDevice& plot, const float* Xp, const float* Yp, int32_t N,
-                                float Xs, float Ys, float Xe, float Ye, int32_t NS,
+std::string CurvePlotter::RAPLC(plot::Plotter& plot, std::span<const float> Xv,
+                                std::span<const float> Yv, const Window& window, int32_t NS,
                                 int32_t pattern) {
-  plot::PLOTIF& p = plot.plotif;
-  p.XSCAL = axisScale(p.XFRM0, p.XFRM1, Xs, Xe);
-  p.YSCAL = axisScale(p.YFRM0, p.YFRM1, Ys, Ye);
-  p.XDAT0 = std::isfinite(Xs) ? Xs : 0.0f;
-  p.YDAT0 = std::isfinite(Ys) ? Ys : 0.0f;
+  const int32_t N = sampleCount(Xv, Yv);
+  const float* Xp = Xv.data();
+  const float* Yp = Yv.data();
+  const float Xs = window.Xs;
+  const float Ys = window.Ys;
+  const float Xe = window.Xe;
+  const float Ye = window.Ye;
+  const plot::PageFrame& f = plot.frame();
+  const plot::DataMapping mapping{std::isfinite(Xs) ? Xs : 0.0f, std::isfinite(Ys) ? Ys : 0.0f,
+                                  axisScale(f.x0, f.x1, Xs, Xe), axisScale(f.y0, f.y1, Ys, Ye)};
+  plot.setMapping(mapping);
   const bool windowHasLength = hasLength(Xs, Xe) && hasLength(Ys, Ye);
   if (std::string why = refusal(windowHasLength, Xp, N); !why.empty()) return why;
 
@@ -142,10 +154,12 @@ std::string CurvePlotter::RAPLC(plot::PlotDevice& plot, const float* Xp, const f
   }
   SPLINP(w.XW.data(), w.YW.data(), P, w.B2.data(), w.C2.data(), w.D2.data());
 
-  const auto pageX = [&](float u) { return (u - Xs) * p.XSCAL + p.XFRM0; };
-  const auto pageY = [&](float v) { return (v - Ys) * p.YSCAL + p.YFRM0; };
+  const float XSCAL = mapping.xScale;
+  const float YSCAL = mapping.yScale;
+  const auto pageX = [&](float u) { return (u - Xs) * XSCAL + f.x0; };
+  const auto pageY = [&](float v) { return (v - Ys) * YSCAL + f.y0; };
   // The first point is the first sample itself.
-  plot.MOVEPP(-1, pageX(PLIMIT(X(1), Xs, Xe, p.XSCAL)), pageY(PLIMIT(Y(1), Ys, Ye, p.YSCAL)),
+  plot.MOVEPP(plot::PEN_UP, pageX(PLIMIT(X(1), Xs, Xe, XSCAL)), pageY(PLIMIT(Y(1), Ys, Ye, YSCAL)),
               pattern);
   float value = 0.0f;
   float slope = 0.0f;
@@ -154,44 +168,42 @@ std::string CurvePlotter::RAPLC(plot::PlotDevice& plot, const float* Xp, const f
     for (int32_t k = 1; k <= stepsPlusOne; ++k) {
       const float u = static_cast<float>(k) * h + w.XW(j - 1);
       SPEVP(w.XW.data(), w.YW.data(), w.B2.data(), w.C2.data(), w.D2.data(), P, u, value, slope);
-      plot.MOVEPP(1, pageX(PLIMIT(u, Xs, Xe, p.XSCAL)), pageY(PLIMIT(value, Ys, Ye, p.YSCAL)),
-                  pattern);
+      plot.MOVEPP(plot::PEN_DOWN, pageX(PLIMIT(u, Xs, Xe, XSCAL)),
+                  pageY(PLIMIT(value, Ys, Ye, YSCAL)), pattern);
     }
   }
   return note;
 }
 
-void CurvePlotter::RAPLC(plot::PlotDevice& plot, records::Channels& channels, const float* X,
-                         const float* Y, int32_t N, float Xs, float Ys, float Xe, float Ye,
-                         int32_t NS, int32_t pattern) {
-  const std::string message = RAPLC(plot, X, Y, N, Xs, Ys, Xe, Ye, NS, pattern);
+void CurvePlotter::RAPLC(plot::Plotter& plot, records::Channels& channels, std::span<const float> X,
+                         std::span<const float> Y, const Window& w, int32_t NS, int32_t pattern) {
+  const std::string message = RAPLC(plot, X, Y, w, NS, pattern);
   if (!message.empty()) channels.writeFree(records::CONSOLE_OUT, message);
 }
 
-void TRACEL(plot::PlotDevice& plot, int32_t row, int32_t pattern, std::string_view upper,
+void TRACEL(plot::Plotter& plot, int32_t row, int32_t pattern, std::string_view upper,
             std::string_view lower) {
-  plot::PLOTIF& p = plot.plotif;
-  const float noteWidth = p.CHWID;
-  const float noteHeight = p.CHHGT;
-  plot.LTSIZE(p.CHWID * 2.0f / 3.0f, p.CHHGT * 2.0f / 3.0f);
-  const float w = p.CHWID;
-  const float h = p.CHHGT;
+  const plot::CharacterSize note = plot.characterSize();
+  plot.LTSIZE(note.width * 2.0f / 3.0f, note.height * 2.0f / 3.0f);
+  const float w = plot.characterSize().width;
+  const float h = plot.characterSize().height;
+  const plot::PageFrame& f = plot.frame();
 
   // Rows lie three legend character heights apart.
   const float rowsAbove = static_cast<float>(static_cast<int64_t>(row) - 1);
-  const float xl = 1.5f * w + p.XFRM1;
-  const float yl = p.YFRM1 - rowsAbove * h * 3.0f - 1.5f * h;
-  plot.MOVEPP(-1, xl, yl, pattern);
-  const float xe = 9.0f * p.PINCR + xl;
-  plot.MOVEPP(1, xe, yl, pattern);
+  const float xl = 1.5f * w + f.x1;
+  const float yl = f.y1 - rowsAbove * h * 3.0f - 1.5f * h;
+  plot.MOVEPP(plot::PEN_UP, xl, yl, pattern);
+  const float xe = 9.0f * plot.patternStep() + xl;
+  plot.MOVEPP(plot::PEN_DOWN, xe, yl, pattern);
 
-  plot.MOVEAP(-1, xe + w / 2.0f, yl - h / 2.0f);
-  plot.traceLabel(legendText(upper, UPPER_LABEL_WIDTH));
-  plot.MOVEAP(-1, xl, yl - h / 2.0f - h);
-  plot.traceLabel(legendText(lower, LOWER_LABEL_WIDTH));
-  plot.MOVEAP(-1, xl, yl - h / 2.0f - h);
+  plot.MOVEAP(plot::PEN_UP, xe + w / 2.0f, yl - h / 2.0f);
+  plot.legendLabel(legendText(upper, LEGEND_UPPER_WIDTH));
+  plot.MOVEAP(plot::PEN_UP, xl, yl - h / 2.0f - h);
+  plot.legendLabel(legendText(lower, LEGEND_LOWER_WIDTH));
+  plot.MOVEAP(plot::PEN_UP, xl, yl - h / 2.0f - h);
 
-  plot.LTSIZE(noteWidth, noteHeight);
+  plot.LTSIZE(note.width, note.height);
 }
 
 }  // namespace graph

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "plot/plot_device.h"
+#include "graph/window.h"
+#include "plot/plotter.h"
 #include "records/channels.h"
 
 namespace graph {
@@ -31,9 +33,9 @@ class CurvePlotter {
   CurvePlotter();
   ~CurvePlotter();
 
-  // Draws the curve through (X(i), Y(i)), i = 1..N, with NS spline points
-  // between neighbouring samples, in the window (Xs, Ys)-(Xe, Ye), and sets the
-  // page mapping in the shared plot state.
+  // Draws the curve through the N samples (X(i), Y(i)) (Y holds as many
+  // values as X), with NS spline points between neighbouring samples, in the
+  // window w, and sets the plotter's data mapping from the window and frame.
   //
   // A window axis with equal (or non-finite) ends gets a zero scale, and then
   // no curve is drawn; neither is one with fewer than two samples, more than
@@ -41,21 +43,25 @@ class CurvePlotter {
   // taken as 0 and above MAX_STEPS as MAX_STEPS. Returns why the curve was not
   // drawn as drawn, or why NS was changed, as a console text (empty when
   // everything was as asked).
-  std::string RAPLC(plot::PlotDevice& plot, const float* X, const float* Y, int32_t N, float Xs,
-                    float Ys, float Xe, float Ye, int32_t NS, int32_t pattern);
+  std::string RAPLC(plot::Plotter& plot, std::span<const float> X, std::span<const float> Y,
+                    const Window& w, int32_t NS, int32_t pattern);
 
   // The same, writing that text to the console as a free-form record.
-  void RAPLC(plot::PlotDevice& plot, records::Channels& channels, const float* X, const float* Y,
-             int32_t N, float Xs, float Ys, float Xe, float Ye, int32_t NS, int32_t pattern);
+  void RAPLC(plot::Plotter& plot, records::Channels& channels, std::span<const float> X,
+             std::span<const float> Y, const Window& w, int32_t NS, int32_t pattern);
 
  private:
   struct Work;
   std::unique_ptr<Work> work_;
 };
 
+// Characters of the upper and lower legend labels.
+inline constexpr int32_t LEGEND_UPPER_WIDTH = 16;
+inline constexpr int32_t LEGEND_LOWER_WIDTH = 20;
+
 // One legend entry at the right of the frame: a line sample in the curve's
-// pattern with an upper (16 characters) and a lower (20 characters) label.
-void TRACEL(plot::PlotDevice& plot, int32_t row, int32_t pattern, std::string_view upper,
+// pattern with an upper and a lower label, in characters two thirds the size.
+void TRACEL(plot::Plotter& plot, int32_t row, int32_t pattern, std::string_view upper,
             std::string_view lower);
 
 }  // namespace graph

@@ -3,15 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "graph/curves.h"
 #include "graph/titles.h"
-#include "plot/plot_device.h"
-#include "records/channels.h"
-#include "records/replies.h"
+#include "graph/window.h"
+#include "plot/plotter.h"
+#include "records/dialogue_io.h"
 
 namespace graph {
+
+// The graph frame on the page, in inches, and the narrower one that leaves
+// room for a legend column at its right.
+inline constexpr plot::PageFrame GRAPH_FRAME{1.5f, 1.2f, 9.0f, 6.2f};
+inline constexpr plot::PageFrame LEGEND_GRAPH_FRAME{1.5f, 1.2f, 8.7f, 6.0f};
 
 // A text of the graph with its length and whether it was ever entered.
 struct GraphTitle {
@@ -22,15 +28,14 @@ struct GraphTitle {
 
 class PlotDialogue {
  public:
-  PlotDialogue(records::Channels& channels, records::ReplyReader& replies,
-               plot::PlotDevice& plot);
+  PlotDialogue(records::DialogueIo& io, plot::Plotter& plot);
 
-  // Graph of the N points (x(i), y(i)), i = 1..N.
-  void RCPLT(const float* x, const float* y, int32_t N);
+  // Graph of the points (x(i), y(i)); y holds as many values as x.
+  void RCPLT(std::span<const float> x, std::span<const float> y);
 
  private:
   bool joinsCurrentPage();
-  void askWindow(const float* x, const float* y, int32_t N);
+  void askWindow(std::span<const float> x, std::span<const float> y);
   void askFileName();
   void askTitles();
   void askCurveOptions();
@@ -41,9 +46,8 @@ class PlotDialogue {
   void getTitle(GraphTitle& title);
   int32_t yesNo(const char* question);
 
-  records::Channels& channels_;
-  records::ReplyReader& replies_;
-  plot::PlotDevice& plot_;
+  records::DialogueIo& io_;
+  plot::Plotter& plot_;
   TitleEditor editor_;
   CurvePlotter curves_;
 
@@ -52,14 +56,14 @@ class PlotDialogue {
   int32_t samePage_ = 0;
   int32_t sameLayout_ = -1;
   float xSmallest_ = 0.0f, xLargest_ = 0.0f, ySmallest_ = 0.0f, yLargest_ = 0.0f;
-  float xStart_ = 0.0f, xStop_ = 0.0f, xIncrement_ = 0.0f;
-  float yStart_ = 0.0f, yStop_ = 0.0f, yIncrement_ = 0.0f;
-  std::string fileName_ = std::string(40, ' ');
+  Window window_;
+  Increments increments_;
+  std::string fileName_ = std::string(plot::PLOT_NAME_WIDTH, ' ');
   GraphTitle xTitle_, yTitle_, lowerTitle_, upperTitle_, upperTrace_, lowerTrace_;
   int32_t lowerSwitch_ = 0;
   int32_t upperSwitch_ = 0;
-  std::string legendUpper_ = std::string(16, ' ');
-  std::string legendLower_ = std::string(20, ' ');
+  std::string legendUpper_ = std::string(LEGEND_UPPER_WIDTH, ' ');
+  std::string legendLower_ = std::string(LEGEND_LOWER_WIDTH, ' ');
   int32_t firstLabelAnswer_ = 0;
   int32_t labelAnswer_ = 0;
   int32_t steps_ = 0;

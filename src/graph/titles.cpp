@@ -25,15 +25,16 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 }  // namespace
 
 void TitleEditor::TITLL(std::string& title, int32_t& length, int32_t& entered) {
+  records::ReplyReader& replies = io_.replies();
   title = A(TITLE_WIDTH, title);
-  if (replies_.unit() == CONSOLE_IN && entered == 1) {
+  if (replies.unit() == CONSOLE_IN && entered == 1) {
     showPending(title);
     do {
-      channels_.prompt(CONSOLE_OUT, X(1), std::string(1, prompt_));
-    } while (EDITC(replies_.textFrom(CONSOLE_IN, COMMAND_WIDTH), title) != EDIT_END);
+      io_.channels().prompt(CONSOLE_OUT, X(1), std::string(1, prompt_));
+    } while (EDITC(replies.textFrom(CONSOLE_IN, COMMAND_WIDTH), title) != EDIT_END);
   } else {
-    title = replies_.text(TITLE_WIDTH);
-    if (replies_.fromReplyFile()) channels_.write(CONSOLE_OUT, A(TITLE_WIDTH, title));
+    title = replies.text(TITLE_WIDTH);
+    if (replies.fromReplyFile()) io_.channels().write(CONSOLE_OUT, A(TITLE_WIDTH, title));
   }
   length = records::lastNonBlank(title);
   entered = 1;
@@ -65,14 +66,14 @@ int32_t TitleEditor::EDITC(const std::string& command, std::string& pending) {
 }
 
 void TitleEditor::listCommands() {
-  channels_.write(CONSOLE_OUT, " Editer Commands", NL,
+  io_.channels().write(CONSOLE_OUT, " Editer Commands", NL,
                   X(2), " ?  . . . . List Commands", NL,
                   X(2), " R  . . . . Replace Pending Line with Text", NL,
                   X(2), " P  . . . . Edit Pending Line", NL,
                   X(2), "   Prompt . Retain Text", NL,
                   X(2), "   CTRL S . Insert Text", NL,
                   X(2), "   CTRL T . Delete Remaining Text");
-  channels_.write(CONSOLE_OUT, X(2), "   CTRL D . Delete Character", NL,
+  io_.channels().write(CONSOLE_OUT, X(2), "   CTRL D . Delete Character", NL,
                   X(2), " X  . . . . Change Prompt Character", NL,
                   X(2), " E  . . . . End Edit");
 }
@@ -117,7 +118,7 @@ std::string TitleEditor::applyTemplate(const std::string& line, int32_t length,
 }
 
 void TitleEditor::showPending(const std::string& pending) {
-  channels_.write(CONSOLE_OUT, X(3), A(TITLE_WIDTH, pending));
+  io_.channels().write(CONSOLE_OUT, X(3), A(TITLE_WIDTH, pending));
 }
 
 }  // namespace graph

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/channels.h"
-#include "records/replies.h"
+#include "records/dialogue_io.h"
 
 namespace graph {
 
@@ -26,8 +25,7 @@ inline constexpr char CTRL_D = '\x04';  // delete one character
 // The title editor; keeps the edit prompt character for the whole run.
 class TitleEditor {
  public:
-  TitleEditor(records::Channels& channels, records::ReplyReader& replies)
-      : channels_(channels), replies_(replies) {}
+  explicit TitleEditor(records::DialogueIo& io) : io_(io) {}
 
   // Gets a title (76 characters): read whole the first time or from a reply
   // file, edited on the console afterwards. Sets its length and entered flag.
@@ -44,8 +42,7 @@ class TitleEditor {
                             const std::string& old) const;
   void showPending(const std::string& pending);
 
-  records::Channels& channels_;
-  records::ReplyReader& replies_;
+  records::DialogueIo& io_;
   char prompt_ = '/';
 };
 

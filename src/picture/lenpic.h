@@ -1,16 +1,16 @@
-// A scaled side view of the lens with chosen ray paths, in its own plot file.
+// A scaled side view of the lens with chosen ray paths, on its own page.
 #pragma once
 
-#include <cstdint>
+#include <span>
 
-#include "plot/plot_device.h"
-#include "records/channels.h"
-#include "records/replies.h"
+#include "plot/plotter.h"
+#include "records/dialogue_io.h"
 
 namespace picture {
 
-// Draws the lens of M = 2N-1 entries (R1, Z1, R2, Z2 point at entry 1).
-void LENPIC(records::Channels& channels, records::ReplyReader& replies, plot::PlotDevice& plot,
-            const float* R1, const float* Z1, const float* R2, const float* Z2, int32_t M);
+// Draws the lens of M = 2N-1 entries: entry k of R1, Z1, R2 and Z2 belongs to
+// ray k (all four hold M values). The page is closed at the end.
+void LENPIC(records::DialogueIo& io, plot::Plotter& plot, std::span<const float> R1,
+            std::span<const float> Z1, std::span<const float> R2, std::span<const float> Z2);
 
 }  // namespace picture

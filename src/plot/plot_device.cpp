@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "records/format.h"
-#include "records/replies.h"
 
 namespace plot {
 namespace {
@@ -15,6 +14,9 @@ using records::I;
 
 constexpr int32_t PLOT_CHANNEL = records::PLOT_FILE;
 constexpr char END_OF_TEXT = '\x03';
+constexpr int32_t SCREEN = 1;
+// The scaling points of every page: a 10.16-inch square in thousandths.
+constexpr int32_t PAGE_THOUSANDTHS = 10160;
 
 // A real turned into an integer field value; values beyond the 32-bit range
 // (and NaN) become the largest integer, which prints as asterisks.
@@ -25,12 +27,9 @@ int32_t saturated(double value) {
   return static_cast<int32_t>(value);
 }
 
-// Pen state of a dash-pattern step: +1 down, -1 up.
-int32_t penStateOf(int32_t counter, int32_t pattern) {
-  const bool up = (counter == 1 && pattern == 2) || (counter == 2 && pattern == 3) ||
-                  (counter == 3 && pattern == 4) || counter == 4 || counter == 6 ||
-                  (counter == 2 && (pattern == 5 || pattern == 6 || pattern == 7));
-  return up ? -1 : 1;
+// Inches as thousandths; the products with 1000 are exact in double precision.
+int32_t thousandths(float inches) {
+  return saturated(std::trunc(static_cast<double>(inches) * 1000.0));
 }
 
 // Scale factor of the span between two scaling points (9999, not 10000, units
@@ -42,32 +41,31 @@ float scaleOver(int32_t low, int32_t high) {
 
 }  // namespace
 
-void PlotDevice::PINITF(int32_t device, const std::string& name) {
-  if (device == 1) {
+void PlotDevice::PINITF(int32_t device, std::string_view name) {
+  if (device == SCREEN) {
     channels_.writeFree(records::CONSOLE_OUT, "VGA NOT SUPPORTED ");
     throw records::StopRun(1, "plot device 1 is not supported");
   }
-  plotif.IPUNIT = PLOT_CHANNEL;
-  if (openedBefore_) channels_.close(PLOT_CHANNEL);
-  channels_.openWrite(PLOT_CHANNEL, records::trimmedName(name.substr(0, 40)));
-  openedBefore_ = true;
+  openPage(name);
+}
+
+void PlotDevice::beginPage(std::string_view name) {
+  // Any open file is closed first (opening the channel again would do it too).
+  if (channel_ != 0) channels_.close(PLOT_CHANNEL);
+  channels_.openWrite(PLOT_CHANNEL, std::string(name));
   closedNoticeGiven_ = false;
-  SPLOT(-3, 0, 0, 10160, 10160);
+  SPLOT(-3, 0, 0, PAGE_THOUSANDTHS, PAGE_THOUSANDTHS);
 }
 
-void PlotDevice::PPEN(int32_t pen) { SPLOT(1, 0, 0, pen, 0); }
+void PlotDevice::selectPen(int32_t pen) { SPLOT(1, 0, 0, pen, 0); }
 
-void PlotDevice::MOVEAP(int32_t penCode, float x, float y) {
-  // The products with 1000 are exact in double precision.
-  SPLOT(1, penCode, 1, saturated(std::trunc(static_cast<double>(x) * 1000.0)),
-        saturated(std::trunc(static_cast<double>(y) * 1000.0)));
+void PlotDevice::moveTo(bool penDown, float x, float y) {
+  SPLOT(1, penDown ? PEN_DOWN : PEN_UP, 1, thousandths(x), thousandths(y));
 }
 
-void PlotDevice::LTSIZE(float width, float height) {
-  plotif.CHWID = width;
-  plotif.CHHGT = height;
-  const float w = (width * 2.5f) / 1.5f;
-  const float h = (height * 2.5f) / 1.5f;
+void PlotDevice::setCharacterSize(CharacterSize size) {
+  const float w = (size.width * 2.5f) / 1.5f;
+  const float h = (size.height * 2.5f) / 1.5f;
   write("SI" + F(6, 3, w) + "," + F(6, 3, h) + ";");
 }
 
@@ -86,65 +84,24 @@ void PlotDevice::SPLOT(int32_t command, int32_t a, int32_t b, int32_t c, int32_t
     write("SP" + I(1, c) + ";");
     return;
   }
-  if (a != -1 && a != 1) return;
+  if (a != PEN_UP && a != PEN_DOWN) return;
   // Quotients by the single-precision scale factors, in double precision.
   const int32_t px = saturated(std::trunc(c / static_cast<double>(sx_)) + p1x_);
   const int32_t py = saturated(std::trunc(d / static_cast<double>(sy_)) + p1y_);
-  write((a == -1 ? "PU;PA" : "PD;PA") + I(6, px) + "," + I(6, py) + ";");
+  write((a == PEN_UP ? "PU;PA" : "PD;PA") + I(6, px) + "," + I(6, py) + ";");
 }
 
-void PlotDevice::MOVEPP(int32_t penCode, float x, float y, int32_t pattern) {
-  if (penCode == -1) {
-    patternX_ = x;
-    patternY_ = y;
-    MOVEAP(-1, x, y);
-    step_ = -1;
-    return;
-  }
-  // A pattern number below 1 has no cycle; it draws solid.
-  const int32_t cycle = pattern < 1 ? 1 : pattern;
-  const auto advance = [&] {
-    step_ = (step_ + 1) % cycle;
-    return penStateOf(step_, cycle);
-  };
-  const float increment = plotif.PINCR;
-  if (increment <= 0.0f) {
-    patternX_ = x;
-    patternY_ = y;
-    MOVEAP(advance(), x, y);
-    return;
-  }
-  const float dx = x - patternX_;
-  const float dy = y - patternY_;
-  const float d2 = dx * dx + dy * dy;
-  const float d = std::sqrt(d2);
-  if (!(d >= 1.0e-6f)) return;
-  const float ux = (dx * increment) / d;
-  const float uy = (dy * increment) / d;
-  for (float rest = d; rest >= increment; rest = rest - increment) {
-    if (rest - increment == rest) break;  // a step too small to shorten the line
-    patternX_ = patternX_ + ux;
-    patternY_ = patternY_ + uy;
-    MOVEAP(advance(), patternX_, patternY_);
-  }
-}
-
-void PlotDevice::textLabel(std::string_view text) {
+void PlotDevice::drawLabel(std::string_view text) {
   write("LB" + std::string(text));
   write(std::string(" ") + END_OF_TEXT);
 }
 
-void PlotDevice::numberLabel(std::string_view words) {
-  write("LB" + std::string(words));
-  write(std::string(" ") + END_OF_TEXT);
-}
-
-void PlotDevice::traceLabel(std::string_view text) {
+void PlotDevice::drawLegendLabel(std::string_view text) {
   write("DI1.,0.;LB" + std::string(text));
   write(std::string(1, END_OF_TEXT));
 }
 
-void PlotDevice::direction(bool upward) { write(upward ? " DI0.,1." : " DI1.,0."); }
+void PlotDevice::setTextDirection(bool upward) { write(upward ? " DI0.,1." : " DI1.,0."); }
 
 void PlotDevice::write(std::string_view record) {
   if (channel_ == 0) return;  // nothing is drawn before the first plot file

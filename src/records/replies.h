@@ -54,6 +54,10 @@ class ReplyReader {
   int32_t unit_ = CONSOLE_IN;
 };
 
+// Characters of a reply that names a file to open (the reply file, the output
+// file, a picture or tor file).
+inline constexpr int32_t FILE_NAME_WIDTH = 70;
+
 // A file name from a text field: the field with its trailing blanks removed.
 std::string trimmedName(const std::string& field);
 

@@ -72,7 +72,7 @@ void openTorFile(records::DialogueIo& io) {
   records::Channels& channels = io.channels();
   records::ReplyReader& replies = io.replies();
   channels.prompt(CONSOLE_OUT, " CHAMP tor file of lens design; Enter plot file ");
-  const std::string field = replies.text(70);
+  const std::string field = replies.text(records::FILE_NAME_WIDTH);
   if (replies.fromReplyFile()) channels.write(CONSOLE_OUT, records::NL, field);
   channels.openWrite(records::TOR_FILE, records::trimmedName(field));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogue/aperture.h"
+#include "plot/plot_device.h"
 #include "temp_folder.h"
 
 namespace {
@@ -90,7 +91,7 @@ struct Session {
   records::ReplyReader replies{channels};
   records::DialogueIo io{channels, replies};
   plot::PlotDevice plot{channels};
-  graph::PlotDialogue plots{channels, replies, plot};
+  graph::PlotDialogue plots{io, plot};
   std::unique_ptr<ApertureWork> work = std::make_unique<ApertureWork>();
 
   explicit Session(const std::string& consoleReplies) : in(consoleReplies) {

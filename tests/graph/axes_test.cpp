@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "graph_page.h"
 #include "plot/plot_device.h"
+#include "plot/recording_plotter.h"
 
 namespace {
 
@@ -22,11 +24,9 @@ class GraphPage : public graphtest::GraphPageFixture {
  protected:
   // The mapping the curve routine would set for this window.
   void window(float Sx, float Ex, float Sy, float Ey) {
-    plot::PLOTIF& p = plot_.plotif;
-    p.XDAT0 = Sx;
-    p.YDAT0 = Sy;
-    p.XSCAL = static_cast<float>((p.XFRM1 - p.XFRM0) / (static_cast<double>(Ex) - Sx));
-    p.YSCAL = static_cast<float>((p.YFRM1 - p.YFRM0) / (static_cast<double>(Ey) - Sy));
+    const plot::PageFrame& f = plot_.frame();
+    plot_.setMapping({Sx, Sy, static_cast<float>((f.x1 - f.x0) / (static_cast<double>(Ex) - Sx)),
+                      static_cast<float>((f.y1 - f.y0) / (static_cast<double>(Ey) - Sy))});
   }
 };
 
@@ -213,7 +213,7 @@ TEST_F(GraphPage, LabelsOfTheFiveExampleAxes) {
   std::vector<std::string> expected;
   for (const auto& a : axes) {
     window(a.S, a.E, a.S, a.E);
-    graph::GRDLB(plot_, channels_, a.D, a.D, a.S, a.S, a.E, a.E, 1.0f, 1.0f);
+    graph::GRDLB(plot_, channels_, {a.D, a.D}, {a.S, a.S, a.E, a.E}, 1.0f, 1.0f);
     expected.insert(expected.end(), a.labels.begin(), a.labels.end());
     expected.insert(expected.end(), a.labels.begin() + 1, a.labels.end());
   }
@@ -223,20 +223,20 @@ TEST_F(GraphPage, LabelsOfTheFiveExampleAxes) {
 
 TEST_F(GraphPage, LabelRecordsOfOneGraph) {
   window(0.0f, 10.0f, 0.0f, 100.0f);
-  graph::GRDLB(plot_, channels_, 2.0f, 20.0f, 0.0f, 0.0f, 10.0f, 100.0f, 1.0f, 1.0f);
+  graph::GRDLB(plot_, channels_, {2.0f, 20.0f}, {0.0f, 0.0f, 10.0f, 100.0f}, 1.0f, 1.0f);
   EXPECT_EQ(drawn(), splitLines(readFile(LENS_FIXTURES "/graph/axes_labels_0_10_by_0_100.hpgl")));
 }
 
 TEST_F(GraphPage, LabelMultiplierScalesOnlyTheNumbers) {
   window(0.0f, 1.0f, 0.0f, 1.0f);
-  graph::GRDLB(plot_, channels_, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f, 1.0f, 10.0f, 100.0f);
+  graph::GRDLB(plot_, channels_, {0.5f, 0.5f}, {0.0f, 0.0f, 1.0f, 1.0f}, 10.0f, 100.0f);
   const std::vector<std::string> expected = {"0.", "5.", "10", "50", "100."};
   EXPECT_EQ(labelTexts(drawn()), expected);
 }
 
 TEST_F(GraphPage, HundredAndOneXLabelsThenTheMessage) {
   window(0.0f, 100.0f, 0.0f, 10.0f);
-  graph::GRDLB(plot_, channels_, 1.0f, 2.0f, 0.0f, 0.0f, 100.0f, 10.0f, 1.0f, 1.0f);
+  graph::GRDLB(plot_, channels_, {1.0f, 2.0f}, {0.0f, 0.0f, 100.0f, 10.0f}, 1.0f, 1.0f);
   const auto records = drawn();
   const auto texts = labelTexts(records);
   ASSERT_EQ(texts.size(), 101u);
@@ -249,7 +249,7 @@ TEST_F(GraphPage, HundredAndOneXLabelsThenTheMessage) {
 
 TEST_F(GraphPage, HundredYLabelsThenTheMessageLeavingTextUpward) {
   window(0.0f, 10.0f, 0.0f, 100.0f);
-  graph::GRDLB(plot_, channels_, 2.0f, 1.0f, 0.0f, 0.0f, 10.0f, 100.0f, 1.0f, 1.0f);
+  graph::GRDLB(plot_, channels_, {2.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 100.0f}, 1.0f, 1.0f);
   const auto records = drawn();
   EXPECT_EQ(labelTexts(records).size(), 6u + 100u);
   EXPECT_EQ(console(), " Number of Y-axis labels exceeds 100\n");
@@ -261,7 +261,7 @@ TEST_F(GraphPage, HundredYLabelsThenTheMessageLeavingTextUpward) {
 TEST_F(GraphPage, LabelsStopAtTheAxisEndWithinItsAllowance) {
   // 0 to 0.999 step 0.1: the tick at 1.0 lies 0.1 % beyond the stop and is labelled.
   window(0.0f, 0.999f, 0.0f, 0.9f);
-  graph::GRDLB(plot_, channels_, 0.1f, 0.1f, 0.0f, 0.0f, 0.999f, 0.9f, 1.0f, 1.0f);
+  graph::GRDLB(plot_, channels_, {0.1f, 0.1f}, {0.0f, 0.0f, 0.999f, 0.9f}, 1.0f, 1.0f);
   const auto texts = labelTexts(drawn());
   ASSERT_EQ(texts.size(), 11u + 9u);
   EXPECT_EQ(texts[10], "1.00");
@@ -270,8 +270,8 @@ TEST_F(GraphPage, LabelsStopAtTheAxisEndWithinItsAllowance) {
 
 TEST_F(GraphPage, AxisWithAnIncrementThatDoesNotFitIsLeftUnlabelled) {
   window(0.0f, 10.0f, 0.0f, 10.0f);
-  graph::GRDLB(plot_, channels_, 0.0f, 5.0f, 0.0f, 0.0f, 10.0f, 10.0f, 1.0f, 1.0f);
-  graph::GRDLB(plot_, channels_, 5.0f, -5.0f, 0.0f, 0.0f, 10.0f, 10.0f, 1.0f, 1.0f);
+  graph::GRDLB(plot_, channels_, {0.0f, 5.0f}, {0.0f, 0.0f, 10.0f, 10.0f}, 1.0f, 1.0f);
+  graph::GRDLB(plot_, channels_, {5.0f, -5.0f}, {0.0f, 0.0f, 10.0f, 10.0f}, 1.0f, 1.0f);
   const auto records = drawn();
   const std::vector<std::string> expected = {"5.", "10", "0.", "5.", "10"};
   EXPECT_EQ(labelTexts(records), expected);
@@ -281,14 +281,21 @@ TEST_F(GraphPage, AxisWithAnIncrementThatDoesNotFitIsLeftUnlabelled) {
   EXPECT_EQ(records.back(), "PU;PA     0,     0;");
 }
 
-TEST_F(GraphPage, LabelAndTitleRoutinesWriteNothingWithoutAPlotFile) {
-  window(0.0f, 10.0f, 0.0f, 10.0f);
-  plot_.plotif.IPUNIT = 0;
-  graph::GRDLB(plot_, channels_, 1.0f, 1.0f, 0.0f, 0.0f, 100.0f, 100.0f, 1.0f, 1.0f);
-  graph::XNAME(plot_, "Radius", 6);
-  graph::YNAME(plot_, "Height", 6);
-  EXPECT_TRUE(drawn().empty());
-  EXPECT_EQ(console(), "");
+TEST(GraphLabels, LabelAndTitleRoutinesDrawAndSayNothingBeforeAPageIsOpened) {
+  std::istringstream in;
+  std::ostringstream console;
+  records::Channels channels(in, console);
+  plottest::RecordingPlotter unopened;
+  unopened.setFrame(graph::GRAPH_FRAME);
+  unopened.presetCharacterSize(plot::START_CHARACTER_SIZE);
+  unopened.setMapping({0.0f, 0.0f, 0.075f, 0.05f});
+  graph::GRDLB(unopened, channels, {1.0f, 1.0f}, {0.0f, 0.0f, 100.0f, 100.0f}, 1.0f, 1.0f);
+  // Increments that do not fit would be reported on a page; here they are not.
+  graph::GRDLB(unopened, channels, {0.0f, -1.0f}, {0.0f, 0.0f, 100.0f, 100.0f}, 1.0f, 1.0f);
+  graph::XNAME(unopened, "Radius", 6);
+  graph::YNAME(unopened, "Height", 6);
+  EXPECT_TRUE(unopened.calls.empty());
+  EXPECT_EQ(console.str(), "");
 }
 
 // ---- XNAME, YNAME ----
@@ -308,7 +315,7 @@ TEST_F(GraphPage, AxisTitlesAreCentredAndTheYTitleRunsUpward) {
 
 TEST_F(GraphPage, GridFrameThenVerticalAndHorizontalLines) {
   window(0.0f, 10.0f, 0.0f, 10.0f);
-  graph::GRIDL(plot_, channels_, 5.0f, 5.0f, 0.0f, 0.0f, 10.0f, 10.0f, 1);
+  graph::GRIDL(plot_, channels_, {5.0f, 5.0f}, {0.0f, 0.0f, 10.0f, 10.0f}, 1);
   const std::vector<std::string> expected = {
       "PU;PA  1524,  1219;", "PD;PA  9144,  1219;", "PD;PA  9144,  6298;", "PD;PA  1524,  6298;",
       "PD;PA  1524,  1219;",
@@ -323,7 +330,7 @@ TEST_F(GraphPage, GridFrameThenVerticalAndHorizontalLines) {
 
 TEST_F(GraphPage, HundredGridIntervalsGiveHundredLinesThenTheMessage) {
   window(0.0f, 100.0f, 0.0f, 10.0f);
-  graph::GRIDL(plot_, channels_, 1.0f, 1.0f, 0.0f, 0.0f, 100.0f, 10.0f, 1);
+  graph::GRIDL(plot_, channels_, {1.0f, 1.0f}, {0.0f, 0.0f, 100.0f, 10.0f}, 1);
   const auto records = drawn();
   ASSERT_EQ(records.size(), 5u + 2u * 100u);
   EXPECT_EQ(records.back(), "PD;PA  9144,  1219;");
@@ -332,15 +339,15 @@ TEST_F(GraphPage, HundredGridIntervalsGiveHundredLinesThenTheMessage) {
 
 TEST_F(GraphPage, NinetyNineGridIntervalsFitInBothDirections) {
   window(0.0f, 99.0f, 0.0f, 99.0f);
-  graph::GRIDL(plot_, channels_, 1.0f, 1.0f, 0.0f, 0.0f, 99.0f, 99.0f, 1);
+  graph::GRIDL(plot_, channels_, {1.0f, 1.0f}, {0.0f, 0.0f, 99.0f, 99.0f}, 1);
   EXPECT_EQ(drawn().size(), 5u + 2u * 99u + 2u * 99u + 1u);
   EXPECT_EQ(console(), "");
 }
 
 TEST_F(GraphPage, GridLinesFollowTheirPatternInSteps) {
   window(0.0f, 10.0f, 0.0f, 10.0f);
-  plot_.plotif.PINCR = 0.05f;
-  graph::GRIDL(plot_, channels_, 10.0f, 20.0f, 0.0f, 0.0f, 10.0f, 10.0f, 2);
+  plot_.setPatternStep(0.05f);
+  graph::GRIDL(plot_, channels_, {10.0f, 20.0f}, {0.0f, 0.0f, 10.0f, 10.0f}, 2);
   const auto records = drawn();
   // One vertical line of 5 inches in 0.05-inch steps (the last one short of
   // the far edge), alternately down and up; no horizontal line fits.
@@ -355,7 +362,7 @@ TEST_F(GraphPage, GridLinesFollowTheirPatternInSteps) {
 
 TEST_F(GraphPage, GridIncrementThatDoesNotFitDrawsNoLinesOfItsDirection) {
   window(0.0f, 10.0f, 0.0f, 10.0f);
-  graph::GRIDL(plot_, channels_, 0.0f, 5.0f, 0.0f, 0.0f, 10.0f, 10.0f, 1);
+  graph::GRIDL(plot_, channels_, {0.0f, 5.0f}, {0.0f, 0.0f, 10.0f, 10.0f}, 1);
   const auto records = drawn();
   EXPECT_EQ(records.size(), 5u + 4u + 1u);
   EXPECT_EQ(records[5], "PU;PA  9144,  3759;");
@@ -384,8 +391,8 @@ TEST_F(GraphPage, HostileWindowsFinishWithBoundedOutput) {
     window(c.S, c.E, c.S, c.E);
     graph::XSCALE(plot_, c.S, c.D, c.E);
     graph::YSCALE(plot_, c.S, c.D, c.E);
-    graph::GRDLB(plot_, channels_, c.D, c.D, c.S, c.S, c.E, c.E, 1.0f, 1.0f);
-    graph::GRIDL(plot_, channels_, c.D, c.D, c.S, c.S, c.E, c.E, 3);
+    graph::GRDLB(plot_, channels_, {c.D, c.D}, {c.S, c.S, c.E, c.E}, 1.0f, 1.0f);
+    graph::GRIDL(plot_, channels_, {c.D, c.D}, {c.S, c.S, c.E, c.E}, 3);
   }
   const auto records = drawn();
   EXPECT_LT(records.size(), 20000u);

@@ -86,7 +86,7 @@ TEST(PLIMIT, ClampsIntoTheWindowInTheAxisDirection) {
 TEST_F(CurvePage, NoStepsDrawsOneMovePerFurtherSample) {
   const float x[] = {0.0f, 1.0f, 2.0f, 3.0f};
   const float y[] = {0.0f, 1.0f, 4.0f, 9.0f};
-  EXPECT_EQ(curves_.RAPLC(plot_, x, y, 4, 0.0f, 0.0f, 3.0f, 9.0f, 0, 1), "");
+  EXPECT_EQ(curves_.RAPLC(plot_, x, y, {0.0f, 0.0f, 3.0f, 9.0f}, 0, 1), "");
   const auto m = moves();
   ASSERT_EQ(m.size(), 4u);
   EXPECT_FALSE(m[0].down);
@@ -105,7 +105,7 @@ TEST_F(CurvePage, NoStepsDrawsOneMovePerFurtherSample) {
 TEST_F(CurvePage, ThreeStepsDrawFourMovesPerInterval) {
   const float x[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f};
   const float y[] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-  curves_.RAPLC(plot_, x, y, 5, 0.0f, -1.0f, 4.0f, 2.0f, 3, 1);
+  curves_.RAPLC(plot_, x, y, {0.0f, -1.0f, 4.0f, 2.0f}, 3, 1);
   const auto m = moves();
   ASSERT_EQ(m.size(), 1u + 4u * 4u);
   EXPECT_EQ(downMoves(m), 16u);
@@ -116,7 +116,7 @@ TEST_F(CurvePage, ThreeStepsDrawFourMovesPerInterval) {
 
 TEST_F(CurvePage, SevenThousandAndOneSamplesAreDrawnAtTheSamples) {
   const Crowded c(7001);
-  curves_.RAPLC(plot_, c.x.data(), c.y.data(), 7001, 0.0f, 0.0f, 10.0f, 1.0f, 0, 1);
+  curves_.RAPLC(plot_, c.x, c.y, {0.0f, 0.0f, 10.0f, 1.0f}, 0, 1);
   const auto m = moves();
   ASSERT_EQ(m.size(), 7001u);
   // Sample 1001 lies at x = 10 (1000 / 7000)^2 = 0.204, page 1.653 inches.
@@ -128,7 +128,7 @@ TEST_F(CurvePage, BeyondTheLimitTheCurveIsResampledEvenly) {
   // equally spaced working points over [0, 10] are drawn with one spline
   // point between neighbours.
   const Crowded c(3501);
-  curves_.RAPLC(plot_, c.x.data(), c.y.data(), 3501, 0.0f, 0.0f, 10.0f, 1.0f, 1, 1);
+  curves_.RAPLC(plot_, c.x, c.y, {0.0f, 0.0f, 10.0f, 1.0f}, 1, 1);
   const auto m = moves();
   ASSERT_EQ(m.size(), 1u + 7000u);
   // Working point 1001 at x = 1000 * 20 / 7000 = 2.857, page 3.643 inches,
@@ -140,7 +140,7 @@ TEST_F(CurvePage, BeyondTheLimitTheCurveIsResampledEvenly) {
 TEST_F(CurvePage, PointsOutsideTheWindowRunAlongTheFrame) {
   const float x[] = {0.0f, 1.0f, 2.0f};
   const float y[] = {0.0f, 20.0f, -5.0f};
-  curves_.RAPLC(plot_, x, y, 3, 0.5f, 0.0f, 1.5f, 10.0f, 0, 1);
+  curves_.RAPLC(plot_, x, y, {0.5f, 0.0f, 1.5f, 10.0f}, 0, 1);
   const auto m = moves();
   ASSERT_EQ(m.size(), 3u);
   EXPECT_EQ(m[0].x, 1524);  // x 0 clamped to the window start 0.5
@@ -153,8 +153,8 @@ TEST_F(CurvePage, PointsOutsideTheWindowRunAlongTheFrame) {
 TEST_F(CurvePage, ReversedWindowClampsWithTheReversedTests) {
   const float x[] = {0.0f, 1.0f, 2.0f, 3.0f};
   const float y[] = {0.0f, 20.0f, -5.0f, 5.0f};
-  curves_.RAPLC(plot_, x, y, 4, 0.0f, 10.0f, 3.0f, 0.0f, 3, 1);
-  EXPECT_LT(plot_.plotif.YSCAL, 0.0f);
+  curves_.RAPLC(plot_, x, y, {0.0f, 10.0f, 3.0f, 0.0f}, 3, 1);
+  EXPECT_LT(plot_.mapping().yScale, 0.0f);
   const auto m = moves();
   ASSERT_EQ(m.size(), 1u + 12u);
   EXPECT_EQ(m[0].y, 6298);  // 0 is the window's stop, at the top
@@ -169,16 +169,16 @@ TEST_F(CurvePage, ReversedWindowClampsWithTheReversedTests) {
 TEST_F(CurvePage, CurveSetsThePageMapping) {
   const float x[] = {0.0f, 1.0f};
   const float y[] = {0.0f, 1.0f};
-  curves_.RAPLC(plot_, x, y, 2, -2.0f, 4.0f, 8.0f, -1.0f, 0, 1);
-  const plot::PLOTIF& p = plot_.plotif;
-  EXPECT_EQ(p.XDAT0, -2.0f);
-  EXPECT_EQ(p.YDAT0, 4.0f);
-  EXPECT_EQ(p.XSCAL, 0.75f);
-  EXPECT_EQ(p.YSCAL, -1.0f);
+  curves_.RAPLC(plot_, x, y, {-2.0f, 4.0f, 8.0f, -1.0f}, 0, 1);
+  const plot::DataMapping& p = plot_.mapping();
+  EXPECT_EQ(p.xData0, -2.0f);
+  EXPECT_EQ(p.yData0, 4.0f);
+  EXPECT_EQ(p.xScale, 0.75f);
+  EXPECT_EQ(p.yScale, -1.0f);
   // The window ends are subtracted in double precision: in single precision
   // 0.7 - 0.1 would give a scale of 12.500001.
-  curves_.RAPLC(plot_, x, y, 2, 0.1f, 0.0f, 0.7f, 1.0f, 0, 1);
-  EXPECT_EQ(p.XSCAL, 12.5f);
+  curves_.RAPLC(plot_, x, y, {0.1f, 0.0f, 0.7f, 1.0f}, 0, 1);
+  EXPECT_EQ(plot_.mapping().xScale, 12.5f);
 }
 
 TEST_F(CurvePage, CurvesOutsideTheDesignAreRefusedWithAMessage) {
@@ -208,37 +208,34 @@ TEST_F(CurvePage, CurvesOutsideTheDesignAreRefusedWithAMessage) {
   };
   for (const auto& c : cases) {
     console_.str("");
-    curves_.RAPLC(plot_, channels_, c.x.data(), c.y.data(), static_cast<int32_t>(c.x.size()), c.Xs,
-                  0.0f, c.Xe, 1.0f, 0, 1);
+    curves_.RAPLC(plot_, channels_, c.x, c.y, {c.Xs, 0.0f, c.Xe, 1.0f}, 0, 1);
     EXPECT_EQ(console(), c.message);
-    EXPECT_EQ(plot_.plotif.YSCAL, 5.0f);  // the mapping is set all the same
+    EXPECT_EQ(plot_.mapping().yScale, 5.0f);  // the mapping is set all the same
   }
-  EXPECT_EQ(plot_.plotif.XSCAL, 7.5f);
+  EXPECT_EQ(plot_.mapping().xScale, 7.5f);
   EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(CurvePage, TooManySamplesAreRefused) {
   const Crowded c(graph::CurvePlotter::MAX_SAMPLES + 1);
-  EXPECT_EQ(curves_.RAPLC(plot_, c.x.data(), c.y.data(), graph::CurvePlotter::MAX_SAMPLES + 1, 0.0f,
-                          0.0f, 10.0f, 1.0f, 0, 1),
+  EXPECT_EQ(curves_.RAPLC(plot_, c.x, c.y, {0.0f, 0.0f, 10.0f, 1.0f}, 0, 1),
             "Curve not drawn: more than 32768 samples");
   EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(CurvePage, MostSamplesAreResampled) {
   const Crowded c(graph::CurvePlotter::MAX_SAMPLES);
-  curves_.RAPLC(plot_, c.x.data(), c.y.data(), graph::CurvePlotter::MAX_SAMPLES, 0.0f, 0.0f, 10.0f,
-                1.0f, 0, 1);
+  curves_.RAPLC(plot_, c.x, c.y, {0.0f, 0.0f, 10.0f, 1.0f}, 0, 1);
   EXPECT_EQ(moves().size(), 7001u);
 }
 
 TEST_F(CurvePage, StepCountsOutsideTheirRangeAreTakenAtTheNearestEnd) {
   const float x[] = {0.0f, 1.0f, 2.0f};
   const float y[] = {0.0f, 1.0f, 0.0f};
-  EXPECT_EQ(curves_.RAPLC(plot_, x, y, 3, 0.0f, 0.0f, 2.0f, 1.0f, -1, 1),
+  EXPECT_EQ(curves_.RAPLC(plot_, x, y, {0.0f, 0.0f, 2.0f, 1.0f}, -1, 1),
             "Steps between data below 0 taken as 0");
   // 6999 steps leave two working points, the ends, with 6999 points between.
-  curves_.RAPLC(plot_, channels_, x, y, 3, 0.0f, 0.0f, 2.0f, 1.0f, 100000, 1);
+  curves_.RAPLC(plot_, channels_, x, y, {0.0f, 0.0f, 2.0f, 1.0f}, 100000, 1);
   EXPECT_EQ(console(), " Steps between data above 6999 taken as 6999\n");
   const auto m = moves();
   ASSERT_EQ(m.size(), 3u + 1u + 7000u);
@@ -248,22 +245,18 @@ TEST_F(CurvePage, StepCountsOutsideTheirRangeAreTakenAtTheNearestEnd) {
 // ---- TRACEL ----
 
 TEST_F(CurvePage, LegendEntriesOfTwoRows) {
-  plot::PLOTIF& p = plot_.plotif;
-  p.XFRM1 = 8.7f;
-  p.YFRM1 = 6.0f;
-  p.PINCR = 0.05f;
+  plot_.setFrame(graph::LEGEND_GRAPH_FRAME);
+  plot_.setPatternStep(0.05f);
   graph::TRACEL(plot_, 1, 1, "An upper label too long", "Design 1            ");
   graph::TRACEL(plot_, 2, 2, "                ", "a lower label cut at twenty");
   EXPECT_EQ(drawn(), splitLines(readFile(LENS_FIXTURES "/graph/axes_legend_rows_1_2.hpgl")));
-  EXPECT_EQ(p.CHWID, 0.114f);
-  EXPECT_EQ(p.CHHGT, 0.15f);
+  EXPECT_EQ(plot_.characterSize().width, 0.114f);
+  EXPECT_EQ(plot_.characterSize().height, 0.15f);
 }
 
 TEST_F(CurvePage, LegendLineIsEightStepsAtTheLegendColumn) {
-  plot::PLOTIF& p = plot_.plotif;
-  p.XFRM1 = 8.7f;
-  p.YFRM1 = 6.0f;
-  p.PINCR = 0.05f;
+  plot_.setFrame(graph::LEGEND_GRAPH_FRAME);
+  plot_.setPatternStep(0.05f);
   graph::TRACEL(plot_, 3, 1, "", "");
   const auto records = drawn();
   ASSERT_GE(records.size(), 11u);
@@ -288,10 +281,10 @@ TEST_F(CurvePage, UnrepresentableSampleValuesStillGiveBoundedRecords) {
   const float x[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f};
   const float y[] = {0.0f, nan, inf, -big, big};
   const float tiny[] = {0.0f, 1e-45f, 3e-45f, 4e-45f, 6e-45f};
-  plot_.plotif.PINCR = 0.05f;
-  curves_.RAPLC(plot_, x, y, 5, 0.0f, 0.0f, 4.0f, 1.0f, 3, 2);
-  curves_.RAPLC(plot_, tiny, x, 5, 0.0f, 0.0f, 6e-45f, 4.0f, 3, 2);
-  curves_.RAPLC(plot_, x, y, 5, -big, -big, big, big, 3, 2);
+  plot_.setPatternStep(0.05f);
+  curves_.RAPLC(plot_, x, y, {0.0f, 0.0f, 4.0f, 1.0f}, 3, 2);
+  curves_.RAPLC(plot_, tiny, x, {0.0f, 0.0f, 6e-45f, 4.0f}, 3, 2);
+  curves_.RAPLC(plot_, x, y, {-big, -big, big, big}, 3, 2);
   for (const auto& record : drawn()) EXPECT_EQ(record.size(), 19u) << record;
 }
 

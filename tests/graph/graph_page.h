@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/plot_dialogue.h"
 #include "plot/plot_device.h"
 #include "records/channels.h"
 #include "temp_folder.h"
@@ -26,18 +27,13 @@ class GraphPageFixture : public ::testing::Test {
  protected:
   GraphPageFixture() : channels_(consoleIn_, console_), plot_(channels_) {
     plot_.PINITF(2, folder_.name("p.plt"));
-    plot::PLOTIF& p = plot_.plotif;
-    p.XFRM0 = 1.5f;
-    p.YFRM0 = 1.2f;
-    p.XFRM1 = 9.0f;
-    p.YFRM1 = 6.2f;
-    p.CHWID = 0.114f;
-    p.CHHGT = 0.15f;
+    plot_.setFrame(graph::GRAPH_FRAME);
+    plot_.presetCharacterSize(plot::START_CHARACTER_SIZE);
   }
 
   // The records after "IN;".
   std::vector<std::string> drawn() {
-    plot_.closeFile();
+    plot_.closePage();
     std::vector<std::string> lines = splitLines(lenstest::readFile(folder_.name("p.plt")));
     EXPECT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "IN;");

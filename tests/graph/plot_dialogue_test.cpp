@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/plot_device.h"
 #include "records/channels.h"
 #include "records/replies.h"
 #include "temp_folder.h"
@@ -23,11 +24,11 @@ struct DialogueBench {
         in(console),
         channels(in, out),
         replies(channels),
+        io(channels, replies),
         plot(channels),
-        dialogue(channels, replies, plot) {
+        dialogue(io, plot) {
     std::filesystem::current_path(folder.path());
-    plot.plotif.CHWID = 0.114f;
-    plot.plotif.CHHGT = 0.15f;
+    plot.presetCharacterSize(plot::START_CHARACTER_SIZE);
   }
   ~DialogueBench() { std::filesystem::current_path(home); }
 
@@ -45,7 +46,7 @@ struct DialogueBench {
     consumed = out.str().size();
     return shown;
   }
-  void rcplt() { dialogue.RCPLT(x.data(), y.data(), static_cast<int32_t>(x.size())); }
+  void rcplt() { dialogue.RCPLT(x, y); }
 
   lenstest::TempFolder folder;
   std::filesystem::path home;
@@ -53,6 +54,7 @@ struct DialogueBench {
   std::ostringstream out;
   records::Channels channels;
   records::ReplyReader replies;
+  records::DialogueIo io;
   plot::PlotDevice plot;
   graph::PlotDialogue dialogue;
   std::vector<float> x{-2.0f, -1.0f, 0.0f, 1.0f, 2.0f};
@@ -97,8 +99,8 @@ TEST(RCPLT, FirstCallAsksForANewLayoutOnly) {
                                     " Add Title?  Add Upper Title? " + CURVE_PROMPTS +
                                     " Label trace? ");
   EXPECT_EQ(bench.plotFile("face.plt"), fixture("rcplt_first_page.plt"));
-  EXPECT_FLOAT_EQ(bench.plot.plotif.XFRM1, 9.0f);
-  EXPECT_FLOAT_EQ(bench.plot.plotif.YFRM1, 6.2f);
+  EXPECT_FLOAT_EQ(bench.plot.frame().x1, 9.0f);
+  EXPECT_FLOAT_EQ(bench.plot.frame().y1, 6.2f);
 }
 
 TEST(RCPLT, ReplyFileModeEchoesEveryReplyButTheYAxis) {
@@ -174,8 +176,8 @@ TEST(RCPLT, LegendOnTheFirstCurveNarrowsTheFrameForTheWholePage) {
                       "y\n0 2\n3\ny\nRsecond\nE\nRcurve\nE\n"
                       "y\n0 1\n4\nn\n");
   bench.rcplt();
-  EXPECT_FLOAT_EQ(bench.plot.plotif.XFRM1, 8.7f);
-  EXPECT_FLOAT_EQ(bench.plot.plotif.YFRM1, 6.0f);
+  EXPECT_FLOAT_EQ(bench.plot.frame().x1, 8.7f);
+  EXPECT_FLOAT_EQ(bench.plot.frame().y1, 6.0f);
   const std::string page = bench.plotFile("face.plt");
   // The legend texts are cut to 16 and 20 characters.
   EXPECT_NE(page.find("DI1.,0.;LB0123456789ABCDEF\n\x03\n"), std::string::npos);
@@ -191,7 +193,7 @@ TEST(RCPLT, LegendOnTheFirstCurveNarrowsTheFrameForTheWholePage) {
   EXPECT_NE(bench.plotFile("face.plt").find("DI1.,0.;LBsecond\n"), std::string::npos);
   bench.rcplt();
   EXPECT_EQ(bench.transcript(), " Plot on Same Page? " + CURVE_PROMPTS + " Label trace? ");
-  EXPECT_FLOAT_EQ(bench.plot.plotif.XFRM1, 8.7f);
+  EXPECT_FLOAT_EQ(bench.plot.frame().x1, 8.7f);
 }
 
 TEST(RCPLT, NoLegendOnTheFirstCurveSuppressesTheQuestionForThePage) {
@@ -200,7 +202,7 @@ TEST(RCPLT, NoLegendOnTheFirstCurveSuppressesTheQuestionForThePage) {
   bench.transcript();
   bench.rcplt();
   EXPECT_EQ(bench.transcript(), " Plot on Same Page? " + CURVE_PROMPTS);
-  EXPECT_FLOAT_EQ(bench.plot.plotif.XFRM1, 9.0f);
+  EXPECT_FLOAT_EQ(bench.plot.frame().x1, 9.0f);
 }
 
 TEST(RCPLT, PlotterIncrementFollowsPatternAndLegend) {
@@ -214,7 +216,7 @@ TEST(RCPLT, PlotterIncrementFollowsPatternAndLegend) {
     DialogueBench bench("-2 2 1\n0 4 1\nface.plt\nRadius\nHeight\nn\nn\n" +
                         std::string(c.curve) + "\n2\n" + c.legend + "\n");
     bench.rcplt();
-    EXPECT_FLOAT_EQ(bench.plot.plotif.PINCR, c.increment) << c.curve << " " << c.legend;
+    EXPECT_FLOAT_EQ(bench.plot.patternStep(), c.increment) << c.curve << " " << c.legend;
   }
 }
 
@@ -229,8 +231,8 @@ TEST(RCPLT, TitleLinesAreDrawnLastTheUpperOneLarger) {
   EXPECT_EQ(tail, (std::vector<std::string>{"PU;PA  1638,  6350;", "LBLower line", " \x03",
                                             "SI 0.285, 0.375;", "PU;PA  1638,  6503;",
                                             "LBUpper line", " \x03", "SI 0.190, 0.250;"}));
-  EXPECT_FLOAT_EQ(bench.plot.plotif.CHWID, 0.114f);
-  EXPECT_FLOAT_EQ(bench.plot.plotif.CHHGT, 0.15f);
+  EXPECT_FLOAT_EQ(bench.plot.characterSize().width, 0.114f);
+  EXPECT_FLOAT_EQ(bench.plot.characterSize().height, 0.15f);
 }
 
 TEST(RCPLT, UpperTitleAloneSitsOneCharacterHeightAboveTheAnchor) {
@@ -294,7 +296,7 @@ TEST(RCPLT, PageIsDrawnCurveFirstThenFurnitureThenTitles) {
 TEST(RCPLT, SamePageAfterThePlotFileWasClosedStartsANewPage) {
   DialogueBench bench(NEW_LAYOUT + "y\ny\nnext.plt\nn\nn\n0 1\n2\nn\n");
   bench.rcplt();
-  bench.plot.closeFile();  // as the lens picture does at its end
+  bench.plot.closePage();  // as the lens picture does at its end
   bench.transcript();
   bench.rcplt();
   const std::string notice = " The plot file is closed; the curve goes on a new page\n";

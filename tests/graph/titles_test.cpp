@@ -27,11 +27,12 @@ std::string field76(const std::string& text) {
 // The title editor on a scripted console.
 struct EditorBench {
   explicit EditorBench(const std::string& console = "")
-      : in(console), channels(in, out), replies(channels), editor(channels, replies) {}
+      : in(console), channels(in, out), replies(channels), io(channels, replies), editor(io) {}
   std::istringstream in;
   std::ostringstream out;
   records::Channels channels;
   records::ReplyReader replies;
+  records::DialogueIo io;
   graph::TitleEditor editor;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "design/lens_profile.h"
 #include "hp2xx.h"
 #include "picture/lenpic.h"
+#include "plot/plot_device.h"
 #include "temp_folder.h"
 
 namespace {
@@ -51,6 +53,7 @@ struct PictureSession {
   std::ostringstream console;
   records::Channels channels{in, console};
   records::ReplyReader replies{channels};
+  records::DialogueIo io{channels, replies};
   plot::PlotDevice device{channels};
   std::string file = folder.name("lens.plt");
 
@@ -67,8 +70,11 @@ struct PictureSession {
     run(lens, M);
   }
   void run(const design::LensProfile& lens, int32_t M) {
-    picture::LENPIC(channels, replies, device, lens.R1.data(), lens.Z1.data(), lens.R2.data(),
-                    lens.Z2.data(), M);
+    const auto entries = [M](const design::Entries& a) {
+      return std::span(a.data(), static_cast<size_t>(M));
+    };
+    picture::LENPIC(io, device, entries(lens.R1), entries(lens.Z1), entries(lens.R2),
+                    entries(lens.Z2));
   }
   std::string plotted() const { return readFile(file); }
 };
@@ -103,7 +109,7 @@ TEST(LensPicture, WorkedExampleGivesTheMoveList) {
   session.draw(*lens, 3, "0.1\n1 4\n1\n1\n1\n25\n2\n3\n0\n");
   EXPECT_EQ(session.plotted(), readFile(LENS_FIXTURES "/picture/worked_example.plt"));
   EXPECT_FALSE(session.device.isOpen()) << "the picture closes its plot file";
-  EXPECT_EQ(session.device.plotif.IPUNIT, 13);
+  EXPECT_TRUE(session.device.pageOpenedBefore());
 }
 
 TEST(LensPicture, ConsoleDialogueShowsThePromptsWithoutEchoes) {
@@ -266,7 +272,7 @@ TEST(LensPicture, LaterDrawingNeedsANewPlotFile) {
   const std::string next = session.folder.name("next.plt");
   session.device.PINITF(2, next);
   session.device.PPEN(3);
-  session.device.closeFile();
+  session.device.closePage();
   EXPECT_EQ(readFile(next), "IN;\nSP3;\n");
 }
 

@@ -25,7 +25,7 @@ struct PlotSession {
   void open() { device.PINITF(2, file); }
   // The plot file as written so far (closes it).
   std::string written() {
-    device.closeFile();
+    device.closePage();
     return readFile(file);
   }
 };
@@ -41,7 +41,7 @@ std::string recordsOf(void (*draw)(plot::PlotDevice&)) {
 TEST(PlotFile, FreshFileHoldsOnlyTheInitialiseRecord) {
   PlotSession session;
   session.open();
-  EXPECT_EQ(session.device.plotif.IPUNIT, 13);
+  EXPECT_TRUE(session.device.pageOpenedBefore());
   EXPECT_TRUE(session.device.isOpen());
   EXPECT_EQ(session.written(), "IN;\n");
   EXPECT_EQ(session.console.str(), "");
@@ -83,8 +83,8 @@ TEST(PlotFile, CharacterSizeRecordsAndSharedSize) {
   PlotSession session;
   session.open();
   session.device.LTSIZE(0.114f, 0.15f);
-  EXPECT_EQ(session.device.plotif.CHWID, 0.114f);
-  EXPECT_EQ(session.device.plotif.CHHGT, 0.15f);
+  EXPECT_EQ(session.device.characterSize().width, 0.114f);
+  EXPECT_EQ(session.device.characterSize().height, 0.15f);
   session.device.LTSIZE(1.5f * 0.114f, 1.5f * 0.15f);
   EXPECT_EQ(session.written(), "IN;\nSI 0.190, 0.250;\nSI 0.285, 0.375;\n");
 }
@@ -104,9 +104,9 @@ TEST(PlotFile, LabelAndDirectionRecords) {
   PlotSession session;
   session.open();
   session.device.direction(true);
-  session.device.numberLabel("-0.5");
+  session.device.textLabel("-0.5");
   session.device.direction(false);
-  session.device.traceLabel("Gain");
+  session.device.legendLabel("Gain");
   EXPECT_EQ(session.written(), "IN;\n DI0.,1.\nLB-0.5\n \x03\n DI1.,0.\nDI1.,0.;LBGain\n\x03\n");
 }
 
@@ -118,7 +118,7 @@ TEST(PlotFile, NothingIsWrittenBeforeTheFirstPlotFile) {
   session.device.LTSIZE(0.114f, 0.15f);
   session.device.textLabel("AB");
   session.device.MOVEPP(+1, 3.0f, 3.0f, 1);
-  EXPECT_EQ(session.device.plotif.IPUNIT, 0);
+  EXPECT_FALSE(session.device.pageOpenedBefore());
   EXPECT_FALSE(session.device.isOpen());
   session.open();
   EXPECT_EQ(session.written(), "IN;\n");
@@ -133,7 +133,7 @@ TEST(PlotFile, SecondPlotFileKeepsTheFirstWhole) {
   const std::string second = session.folder.name("second.plt");
   session.device.PINITF(2, second);
   session.device.MOVEAP(+1, 1.5f, 1.5f);
-  session.device.closeFile();
+  session.device.closePage();
   EXPECT_EQ(readFile(session.file), "IN;\nSP1;\nPU;PA  1016,  1016;\n");
   EXPECT_EQ(readFile(second), "IN;\nPD;PA  1524,  1524;\n");
 }
@@ -144,13 +144,13 @@ TEST(PlotFile, NameIsCutToFortyCharactersWithoutTrailingBlanks) {
   if (folder.size() > 30) GTEST_SKIP() << "temporary folder path too long for this test";
   const std::string kept = folder + std::string(40 - folder.size(), 'p');
   session.device.PINITF(2, kept + "-beyond-forty");
-  session.device.closeFile();
+  session.device.closePage();
   EXPECT_EQ(readFile(kept), "IN;\n");
   EXPECT_FALSE(std::filesystem::exists(kept + "-beyond-forty"));
 
   const std::string field = session.folder.name("a.plt") + std::string(20, ' ');
   session.device.PINITF(2, field);
-  session.device.closeFile();
+  session.device.closePage();
   EXPECT_EQ(readFile(session.folder.name("a.plt")), "IN;\n");
 }
 
@@ -165,7 +165,7 @@ TEST(PlotFile, DrawingOnAClosedFileIsReportedOnceAndNotWritten) {
   PlotSession session;
   session.open();
   session.device.PPEN(1);
-  session.device.closeFile();
+  session.device.closePage();
   session.device.MOVEAP(-1, 1.0f, 1.0f);
   session.device.LTSIZE(0.114f, 0.15f);
   session.device.textLabel("AB");
@@ -177,7 +177,7 @@ TEST(PlotFile, DrawingOnAClosedFileIsReportedOnceAndNotWritten) {
   // A new plot file draws again; closing it and drawing reports once more.
   session.open();
   session.device.MOVEAP(+1, 1.0f, 1.0f);
-  session.device.closeFile();
+  session.device.closePage();
   session.device.MOVEAP(+1, 2.0f, 2.0f);
   EXPECT_EQ(readFile(session.file), "IN;\nPD;PA  1016,  1016;\n");
   EXPECT_EQ(session.console.str(), notice + notice);
@@ -238,7 +238,7 @@ TEST(PatternedLine, FirstStepOfTheRunIsStepOne) {
 
 TEST(PatternedLine, OneInchInSteps) {
   PlotSession session;
-  session.device.plotif.PINCR = 0.05f;
+  session.device.setPatternStep(0.05f);
   session.open();
   session.device.MOVEPP(-1, 0.0f, 0.0f, 1);
   session.device.MOVEPP(+1, 1.0f, 0.0f, 1);
@@ -248,7 +248,7 @@ TEST(PatternedLine, OneInchInSteps) {
 
 TEST(PatternedLine, PatternPointStaysAtTheLastStep) {
   PlotSession session;
-  session.device.plotif.PINCR = 0.05f;
+  session.device.setPatternStep(0.05f);
   session.open();
   session.device.MOVEPP(-1, 0.0f, 0.0f, 1);
   session.device.MOVEPP(+1, 1.0f, 0.0f, 1);
@@ -261,7 +261,7 @@ TEST(PatternedLine, PatternPointStaysAtTheLastStep) {
 
 TEST(PatternedLine, StepsAlternateInPatternTwo) {
   PlotSession session;
-  session.device.plotif.PINCR = 0.05f;
+  session.device.setPatternStep(0.05f);
   session.open();
   session.device.MOVEPP(-1, 0.0f, 0.0f, 2);
   session.device.MOVEPP(+1, 1.0f, 0.0f, 2);
@@ -270,7 +270,7 @@ TEST(PatternedLine, StepsAlternateInPatternTwo) {
 
 TEST(PatternedLine, CallToThePatternPointWritesNothing) {
   PlotSession session;
-  session.device.plotif.PINCR = 0.05f;
+  session.device.setPatternStep(0.05f);
   session.open();
   session.device.MOVEPP(-1, 2.0f, 3.0f, 1);
   session.device.MOVEPP(+1, 2.0f, 3.0f, 1);
@@ -279,7 +279,7 @@ TEST(PatternedLine, CallToThePatternPointWritesNothing) {
 
 TEST(PatternedLine, StepsTooSmallToShortenTheLineEndTheCall) {
   PlotSession session;
-  session.device.plotif.PINCR = 1.0e-4f;
+  session.device.setPatternStep(1.0e-4f);
   session.open();
   session.device.MOVEPP(-1, 0.0f, 0.0f, 1);
   session.device.MOVEPP(+1, 1.0e5f, 0.0f, 1);
@@ -289,7 +289,7 @@ TEST(PatternedLine, StepsTooSmallToShortenTheLineEndTheCall) {
 TEST(PlotFile, HpglReaderAcceptsTheRecords) {
   LENS_REQUIRE_HP2XX();
   PlotSession session;
-  session.device.plotif.PINCR = 0.05f;
+  session.device.setPatternStep(0.05f);
   session.open();
   session.device.PPEN(2);
   session.device.LTSIZE(0.114f, 0.15f);
@@ -298,10 +298,10 @@ TEST(PlotFile, HpglReaderAcceptsTheRecords) {
   session.device.MOVEAP(-1, 1.5f, 1.2f);
   session.device.textLabel("AB");
   session.device.direction(true);
-  session.device.numberLabel("-0.5");
+  session.device.textLabel("-0.5");
   session.device.direction(false);
-  session.device.traceLabel("Gain");
-  session.device.closeFile();
+  session.device.legendLabel("Gain");
+  session.device.closePage();
   EXPECT_TRUE(lenstest::renderedCleanly(lenstest::renderWithHp2xx(session.folder, session.file)));
 }
 
