@@ -68,13 +68,7 @@ std::string Channels::acceptableName(int32_t channel, std::string name) {
     const std::optional<std::string> why = refusal(channel, name);
     if (!why) return name;
     const auto asked = askedNames_.find(channel);
-    const bool canAskAgain = consoleMode() && asked != askedNames_.end();
-    if (!canAskAgain) {
-      if (asked != askedNames_.end() && !asked->second.answerPlace.empty()) {
-        throw IoError(channel, asked->second.answerPlace, *why);
-      }
-      throw IoError(channel, *why);
-    }
+    if (!consoleMode() || asked == askedNames_.end()) failOpen(channel, *why);
     write(CONSOLE_OUT, " ", *why);
     const AskedName question = asked->second;
     showPrompt(CONSOLE_OUT, question.prompt);
@@ -95,8 +89,8 @@ void Channels::openWrite(int32_t channel, const std::string& name) {
   auto output = std::make_unique<Output>();
   output->name = accepted;
   if (const int failure = output->file.open(accepted)) {
-    throw IoError(channel, "cannot open " + fileLabel(channel, accepted) +
-                               " for writing: " + systemReason(failure));
+    failOpen(channel, "cannot open " + fileLabel(channel, accepted) +
+                          " for writing: " + systemReason(failure));
   }
   outputs_[channel] = std::move(output);
 }
@@ -108,10 +102,19 @@ void Channels::openRead(int32_t channel, const std::string& name) {
   auto input = std::make_unique<Input>();
   input->name = accepted;
   if (const int failure = input->file.open(accepted)) {
-    throw IoError(channel, "cannot open " + fileLabel(channel, accepted) +
-                               " for reading: " + systemReason(failure));
+    failOpen(channel, "cannot open " + fileLabel(channel, accepted) +
+                          " for reading: " + systemReason(failure));
   }
   inputs_[channel] = std::move(input);
+}
+
+void Channels::failOpen(int32_t channel, const std::string& why) const {
+  // In reply-file mode the name came from a line of the reply file: say which.
+  const auto asked = askedNames_.find(channel);
+  if (!consoleMode() && asked != askedNames_.end() && !asked->second.answerPlace.empty()) {
+    throw IoError(channel, asked->second.answerPlace, why);
+  }
+  throw IoError(channel, why);
 }
 
 void Channels::close(int32_t channel) {

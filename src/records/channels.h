@@ -138,6 +138,7 @@ class Channels {
   // question asked again until it is not refused.
   std::string acceptableName(int32_t channel, std::string name);
   bool consoleMode() const { return inputs_.count(REPLY_FILE) == 0; }
+  [[noreturn]] void failOpen(int32_t channel, const std::string& why) const;
   [[noreturn]] void failWrite(int32_t channel, int errorNumber, const std::string& name);
   std::string fileLabel(int32_t channel, const std::string& name) const;
 

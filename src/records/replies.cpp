@@ -76,9 +76,9 @@ std::optional<std::string> readReal(const std::string& token, float& value) {
     if (c == 'D' || c == 'd') c = 'E';
   }
   const float v = std::strtof(text.c_str(), nullptr);
-  if (std::isinf(v)) return quoted(token) + " is out of range (beyond the largest real)";
+  if (std::isinf(v)) return quoted(token) + " is beyond the largest real";
   if (v == 0.0f && hasNonZeroDigit(token)) {
-    return quoted(token) + " is out of range (too small, it would be read as 0)";
+    return quoted(token) + " is too small to be told from 0";
   }
   value = v;
   return std::nullopt;
