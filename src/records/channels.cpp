@@ -43,6 +43,9 @@ std::optional<std::string> Channels::refusal(int32_t channel, const std::string&
     return "the name " + quoted(name) + " holds a control character; " + roleOfChannel(channel) +
            " needs another name";
   }
+  if (currentFolderOnly_ && name.find('/') != std::string::npos) {
+    return "the name " + quoted(name) + " leads out of the current folder";
+  }
   FileIdentity named;
   if (!identityOfName(name, named)) return std::nullopt;  // a new file
   auto clash = [&](const FileIdentity& open, int32_t role) -> std::optional<std::string> {
@@ -236,6 +239,8 @@ void Channels::put(int32_t channel, std::string_view text) {
   }
   auto it = outputs_.find(channel);
   if (it == outputs_.end()) throw IoError(channel, "write to a channel that is not open");
+  fileOutputSoFar_ += text.size();
+  if (fileOutputSoFar_ > fileOutputLimit_) failWrite(channel, EFBIG, it->second->name);
   if (const int failure = it->second->file.write(text)) {
     failWrite(channel, failure, it->second->name);
   }

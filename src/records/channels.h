@@ -78,6 +78,12 @@ class Channels {
   // no channel may then open the same file.
   void noteConsoleFiles(const FileIdentity& input, const FileIdentity& output);
 
+  // Caps the bytes all output files together may receive in this run; a write
+  // beyond it fails like a full disk. For runs on untrusted input (fuzzing).
+  void limitFileOutput(std::uint64_t bytes) { fileOutputLimit_ = bytes; }
+  // Refuses every name holding a slash, so that files stay in the current folder.
+  void limitToCurrentFolder() { currentFolderOnly_ = true; }
+
   // One record: the parts in order, then a line end.
   template <class... Parts>
   void write(int32_t channel, const Parts&... parts) {
@@ -150,6 +156,9 @@ class Channels {
   FileIdentity consoleOutput_;
   std::string lastPrompt_;
   std::map<int32_t, AskedName> askedNames_;
+  std::uint64_t fileOutputLimit_ = UINT64_MAX;
+  std::uint64_t fileOutputSoFar_ = 0;
+  bool currentFolderOnly_ = false;
 };
 
 }  // namespace records
