@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!printableLines(out.str())) std::abort();
   }
   {
-    const std::string name = "fuzz-replies-" + std::to_string(::getpid()) + ".txt";
+    const std::string name = (std::filesystem::temp_directory_path() /
+                              ("lensdesign-fuzz-replies-" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
     std::ofstream(name, std::ios::binary) << typed;
     std::istringstream in;
     std::ostringstream out;
