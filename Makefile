@@ -2,9 +2,13 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
+FUZZ_TARGETS = replies fields dialogue
+FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test test-sanitize bench install clean
+.PHONY: all build run test test-sanitize bench install clean fuzz fuzz-run
 
 all: build
 
@@ -31,5 +35,27 @@ bench:
 install: build
 	cmake --install $(BUILD)
 
+# libFuzzer targets under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DLENS_FUZZ=ON -DLENS_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+
+# A short run of each target from its seed corpus (the examples, the test
+# fixtures, fuzz/seeds); a finding fails the target and leaves its input in
+# $(FUZZ_BUILD)/findings.
+fuzz-run: fuzz
+	@for t in $(FUZZ_TARGETS); do \
+	  corpus=$(FUZZ_DIR)/corpus/$$t; rm -rf $$corpus; mkdir -p $$corpus $(FUZZ_DIR)/findings; \
+	  cp fuzz/seeds/$$t/* $$corpus/; \
+	  if [ $$t = dialogue ]; then cp examples/*.txt $$corpus/; fi; \
+	  if [ $$t = replies ]; then cp tests/fixtures/design/*.txt tests/fixtures/e2e/*.out $$corpus/; fi; \
+	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_DIR)/fuzz_$$t $$corpus -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=20 \
+	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/$$t- \
+	    2> $(FUZZ_BUILD)/fuzz_$$t.log || { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+	  grep -E "stat::number_of_executed_units|Done" $(FUZZ_BUILD)/fuzz_$$t.log | tail -2; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -3,24 +3,19 @@
 #include <memory>
 
 #include "dialogue/main_loop.h"
+#include "records/session.h"
+#include "records/stop_signals.h"
 
 int main() {
+  records::installStopSignals();
   records::Channels channels(std::cin, std::cout);
+  records::noteStandardConsole(channels);
   records::ReplyReader replies(channels);
   plot::PlotDevice plot(channels);
   records::DialogueIo io(channels, replies);
   graph::PlotDialogue plots(io, plot);
   auto state = std::make_unique<dialogue::DesignState>();
-  try {
+  return records::runSession(channels, std::cerr, [&] {
     dialogue::runLensDesign(io, plot, plots, *state);
-    return 0;
-  } catch (const records::IoError& error) {
-    std::cout.flush();
-    std::cerr << "lensdesign: input/output error: " << error.what() << '\n';
-    return 2;
-  } catch (const records::StopRun& stop) {
-    std::cout.flush();
-    std::cerr << "lensdesign: " << stop.what() << '\n';
-    return stop.status();
-  }
+  });
 }

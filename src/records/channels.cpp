@@ -1,7 +1,13 @@
 #include "records/channels.h"
 
+#include <cerrno>
 #include <istream>
 #include <ostream>
+
+#include "records/format.h"
+#include "records/messages.h"
+#include "records/questions.h"
+#include "records/stop_signals.h"
 
 namespace records {
 
@@ -9,35 +15,135 @@ IoError::IoError(int32_t channel, const std::string& what)
     : std::runtime_error(what + " (channel " + std::to_string(channel) + ")"),
       channel_(channel) {}
 
+IoError::IoError(int32_t channel, const std::string& place, const std::string& what)
+    : std::runtime_error(place + ": " + what + " (channel " + std::to_string(channel) + ")"),
+      channel_(channel),
+      hasPlace_(true) {}
+
 Channels::Channels(std::istream& consoleIn, std::ostream& consoleOut)
     : consoleIn_(consoleIn), consoleOut_(consoleOut) {}
 
 Channels::~Channels() {
   consoleOut_.flush();
+  closeAll();
+}
+
+void Channels::noteConsoleFiles(const FileIdentity& input, const FileIdentity& output) {
+  consoleInput_ = input;
+  consoleOutput_ = output;
+}
+
+std::string Channels::fileLabel(int32_t channel, const std::string& name) const {
+  return roleOfChannel(channel) + " " + quoted(name);
+}
+
+std::optional<std::string> Channels::refusal(int32_t channel, const std::string& name) const {
+  if (name.empty()) return roleOfChannel(channel) + " needs a name";
+  if (hasControlByte(name)) {
+    return "the name " + quoted(name) + " holds a control character; " + roleOfChannel(channel) +
+           " needs another name";
+  }
+  if (currentFolderOnly_ && name.find('/') != std::string::npos) {
+    return "the name " + quoted(name) + " leads out of the current folder";
+  }
+  FileIdentity named;
+  if (!identityOfName(name, named)) return std::nullopt;  // a new file
+  auto clash = [&](const FileIdentity& open, int32_t role) -> std::optional<std::string> {
+    if (!named.sameFileAs(open)) return std::nullopt;
+    return quoted(name) + " is " + roleOfChannel(role) + "; " + roleOfChannel(channel) +
+           " must be another file";
+  };
+  for (const auto& [other, output] : outputs_) {
+    if (other == channel) continue;
+    if (auto why = clash(output->file.identity(), other)) return why;
+  }
+  for (const auto& [other, input] : inputs_) {
+    if (other == channel) continue;
+    if (auto why = clash(input->file.identity(), other)) return why;
+  }
+  if (auto why = clash(consoleInput_, CONSOLE_IN)) return why;
+  if (auto why = clash(consoleOutput_, CONSOLE_OUT)) return why;
+  return std::nullopt;
+}
+
+std::string Channels::acceptableName(int32_t channel, std::string name) {
+  for (;;) {
+    const std::optional<std::string> why = refusal(channel, name);
+    if (!why) return name;
+    const auto asked = askedNames_.find(channel);
+    if (!consoleMode() || asked == askedNames_.end()) failOpen(channel, *why);
+    write(CONSOLE_OUT, " ", *why);
+    const AskedName question = asked->second;
+    showPrompt(CONSOLE_OUT, question.prompt);
+    std::string line;
+    if (!readLine(CONSOLE_IN, line)) {
+      throw IoError(CONSOLE_IN, "end of console input while a reply was expected (" +
+                                    std::string(questionDescription(question.prompt)) + ")");
+    }
+    const std::string field = A(question.width, line);
+    name = field.substr(0, field.find_last_not_of(' ') + 1);
+  }
 }
 
 void Channels::openWrite(int32_t channel, const std::string& name) {
+  throwIfStopped();
   close(channel);
-  auto file = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc);
-  if (!*file) throw IoError(channel, "cannot open file '" + name + "' for writing");
-  outputs_[channel] = std::move(file);
+  const std::string accepted = acceptableName(channel, name);
+  auto output = std::make_unique<Output>();
+  output->name = accepted;
+  if (const int failure = output->file.open(accepted)) {
+    failOpen(channel, "cannot open " + fileLabel(channel, accepted) +
+                          " for writing: " + systemReason(failure));
+  }
+  outputs_[channel] = std::move(output);
 }
 
 void Channels::openRead(int32_t channel, const std::string& name) {
+  throwIfStopped();
   close(channel);
-  auto file = std::make_unique<std::ifstream>(name);
-  if (!*file) throw IoError(channel, "cannot open file '" + name + "' for reading");
-  inputs_[channel] = std::move(file);
+  const std::string accepted = acceptableName(channel, name);
+  auto input = std::make_unique<Input>();
+  input->name = accepted;
+  if (const int failure = input->file.open(accepted)) {
+    failOpen(channel, "cannot open " + fileLabel(channel, accepted) +
+                          " for reading: " + systemReason(failure));
+  }
+  inputs_[channel] = std::move(input);
+}
+
+void Channels::failOpen(int32_t channel, const std::string& why) const {
+  // In reply-file mode the name came from a line of the reply file: say which.
+  const auto asked = askedNames_.find(channel);
+  if (!consoleMode() && asked != askedNames_.end() && !asked->second.answerPlace.empty()) {
+    throw IoError(channel, asked->second.answerPlace, why);
+  }
+  throw IoError(channel, why);
 }
 
 void Channels::close(int32_t channel) {
   if (auto it = outputs_.find(channel); it != outputs_.end()) {
-    it->second->close();
-    const bool failed = it->second->fail();
+    const std::unique_ptr<Output> output = std::move(it->second);
     outputs_.erase(it);
-    if (failed) throw IoError(channel, "cannot write file");
+    if (const int failure = output->file.close()) failWrite(channel, failure, output->name);
   }
   inputs_.erase(channel);
+}
+
+std::string Channels::closeAll() {
+  std::string firstFailure;
+  while (!outputs_.empty()) {
+    const auto it = outputs_.begin();
+    const int32_t channel = it->first;
+    const std::unique_ptr<Output> output = std::move(it->second);
+    outputs_.erase(it);
+    const int failure = output->file.close();
+    if (failure && firstFailure.empty()) {
+      firstFailure = "cannot write " + fileLabel(channel, output->name) + ": " +
+                     systemReason(failure) + " (channel " + std::to_string(channel) + ")";
+    }
+  }
+  inputs_.clear();
+  return firstFailure;
 }
 
 bool Channels::isOpen(int32_t channel) const {
@@ -50,39 +156,102 @@ void Channels::writeFree(int32_t channel, std::string_view text) {
 }
 
 bool Channels::readLine(int32_t channel, std::string& line) {
-  std::istream& in = input(channel);
-  if (!std::getline(in, line)) {
-    if (in.bad()) throw IoError(channel, "cannot read");
-    return false;
+  throwIfStopped();
+  if (channel == CONSOLE_IN) {
+    if (!std::getline(consoleIn_, line)) {
+      throwIfStopped();  // an interrupt ends a read waiting at the console
+      if (consoleIn_.bad()) throw IoError(channel, "cannot read the console input");
+      return false;
+    }
+  } else {
+    auto it = inputs_.find(channel);
+    if (it == inputs_.end()) throw IoError(channel, "read from a channel that is not open");
+    Input& input = *it->second;
+    bool got = false;
+    int failure = 0;
+    while ((failure = input.file.readLine(line, got)) == EINTR) throwIfStopped();
+    if (failure) {
+      throw IoError(channel, "cannot read " + fileLabel(channel, input.name) + ": " +
+                                 systemReason(failure));
+    }
+    if (!got) return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (auto& [asked, name] : askedNames_) {
+    if (name.answerPending) {
+      name.answerPending = false;
+      if (channel != CONSOLE_IN) name.answerPlace = placeOfLastLine(channel);
+    }
+  }
   return true;
 }
 
+std::string Channels::placeOfLastLine(int32_t channel) const {
+  const auto it = inputs_.find(channel);
+  if (it == inputs_.end()) return roleOfChannel(channel);
+  return escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead());
+}
+
+std::string Channels::placeAfterLastLine(int32_t channel) const {
+  const auto it = inputs_.find(channel);
+  if (it == inputs_.end()) return roleOfChannel(channel);
+  return escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead() + 1);
+}
+
 void Channels::flush(int32_t channel) {
-  std::ostream& out = output(channel);
-  out.flush();
-  if (!out) throw IoError(channel, "cannot write");
+  throwIfStopped();
+  if (channel == CONSOLE_OUT) {
+    errno = 0;
+    consoleOut_.flush();
+    if (!consoleOut_) failWrite(channel, errno, "");
+    return;
+  }
+  auto it = outputs_.find(channel);
+  if (it == outputs_.end()) throw IoError(channel, "write to a channel that is not open");
+  if (const int failure = it->second->file.flush()) failWrite(channel, failure, it->second->name);
+}
+
+void Channels::flushFiles() {
+  for (auto& [channel, output] : outputs_) {
+    if (const int failure = output->file.flush()) failWrite(channel, failure, output->name);
+  }
+}
+
+void Channels::showPrompt(int32_t channel, const std::string& text) {
+  if (channel == CONSOLE_OUT) {
+    lastPrompt_ = text;
+    if (const NameQuestion asked = nameQuestion(text); asked.channel != 0) {
+      askedNames_[asked.channel] = {text, asked.width, "", true};
+    }
+    flushFiles();
+  }
+  put(channel, text);
+  flush(channel);
 }
 
 void Channels::put(int32_t channel, std::string_view text) {
-  std::ostream& out = output(channel);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out) throw IoError(channel, "cannot write");
-}
-
-std::ostream& Channels::output(int32_t channel) {
-  if (channel == CONSOLE_OUT) return consoleOut_;
+  throwIfStopped();
+  if (channel == CONSOLE_OUT) {
+    errno = 0;
+    consoleOut_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!consoleOut_) failWrite(channel, errno, "");
+    return;
+  }
   auto it = outputs_.find(channel);
   if (it == outputs_.end()) throw IoError(channel, "write to a channel that is not open");
-  return *it->second;
+  fileOutputSoFar_ += text.size();
+  if (fileOutputSoFar_ > fileOutputLimit_) failWrite(channel, EFBIG, it->second->name);
+  if (const int failure = it->second->file.write(text)) {
+    failWrite(channel, failure, it->second->name);
+  }
 }
 
-std::istream& Channels::input(int32_t channel) {
-  if (channel == CONSOLE_IN) return consoleIn_;
-  auto it = inputs_.find(channel);
-  if (it == inputs_.end()) throw IoError(channel, "read from a channel that is not open");
-  return *it->second;
+void Channels::failWrite(int32_t channel, int errorNumber, const std::string& name) {
+  throwIfStopped();  // a write cut short by an interrupt is the interrupt's stop
+  const std::string what = channel == CONSOLE_OUT ? std::string("the console output")
+                                                  : fileLabel(channel, name);
+  throw IoError(channel, "cannot write " + what +
+                             (errorNumber ? ": " + systemReason(errorNumber) : std::string()));
 }
 
 }  // namespace records

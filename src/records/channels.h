@@ -3,16 +3,23 @@
 //
 //   5 console input    6 console output   50 reply file
 //  66 output file     13 plot file        43 tor file
+//
+// One file takes one role: a name that leads to a file another channel has
+// open (same device and inode, however it is spelled) is refused, like a name
+// holding a control byte. At the console the name question is asked again
+// after a one-line message; in reply-file mode the run stops naming both roles.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "records/file_channel.h"
 
 namespace records {
 
@@ -24,14 +31,18 @@ inline constexpr int32_t PLOT_FILE = 13;
 inline constexpr int32_t TOR_FILE = 43;
 
 // An unreadable reply, the end of the reply source, or a file that cannot be
-// opened or written. The program stops on it with the message.
+// opened or written. The program stops on it with the message. A reply-file
+// error carries its place ("replies.txt line 7"), which leads its message.
 class IoError : public std::runtime_error {
  public:
   IoError(int32_t channel, const std::string& what);
+  IoError(int32_t channel, const std::string& place, const std::string& what);
   int32_t channel() const { return channel_; }
+  bool hasPlace() const { return hasPlace_; }
 
  private:
   int32_t channel_;
+  bool hasPlace_ = false;
 };
 
 // A refusal that ends the run after its message has been written, with the
@@ -59,6 +70,19 @@ class Channels {
   // Closes a file channel, keeping the file; closing a closed channel does nothing.
   void close(int32_t channel);
   bool isOpen(int32_t channel) const;
+  // Closes every file without reporting failures, on the way out after a stop;
+  // returns the message of the first failure (empty when all went well).
+  std::string closeAll();
+
+  // The console's own files, when the console is redirected to or from a file:
+  // no channel may then open the same file.
+  void noteConsoleFiles(const FileIdentity& input, const FileIdentity& output);
+
+  // Caps the bytes all output files together may receive in this run; a write
+  // beyond it fails like a full disk. For runs on untrusted input (fuzzing).
+  void limitFileOutput(std::uint64_t bytes) { fileOutputLimit_ = bytes; }
+  // Refuses every name holding a slash, so that files stay in the current folder.
+  void limitToCurrentFolder() { currentFolderOnly_ = true; }
 
   // One record: the parts in order, then a line end.
   template <class... Parts>
@@ -69,13 +93,14 @@ class Channels {
     line.push_back('\n');
     put(channel, line);
   }
-  // A prompt: the parts with no line end; the console is flushed.
+  // A prompt: the parts with no line end; the console is flushed. The output
+  // files are written out too, so that what the console has shown is on disk
+  // while the user answers, and a full disk is reported before the next question.
   template <class... Parts>
   void prompt(int32_t channel, const Parts&... parts) {
     std::string line;
     (line.append(parts), ...);
-    put(channel, line);
-    flush(channel);
+    showPrompt(channel, line);
   }
   // A free-form record: one blank, then the text.
   void writeFree(int32_t channel, std::string_view text);
@@ -85,15 +110,55 @@ class Channels {
 
   void flush(int32_t channel);
 
+  // The last prompt shown on the console, for asking again.
+  const std::string& lastPrompt() const { return lastPrompt_; }
+  // Where the last line read from an input file came from: "replies.txt line 7".
+  std::string placeOfLastLine(int32_t channel) const;
+  // Where the end of an input file was met: "replies.txt line 8".
+  std::string placeAfterLastLine(int32_t channel) const;
+
  private:
+  struct Output {
+    std::string name;
+    FileWriter file;
+  };
+  struct Input {
+    std::string name;
+    FileReader file;
+  };
+  // The file-name question last asked for a channel, and the reply-file line
+  // that answered it.
+  struct AskedName {
+    std::string prompt;
+    int width = 0;
+    std::string answerPlace;
+    bool answerPending = false;
+  };
+
+  void showPrompt(int32_t channel, const std::string& text);
   void put(int32_t channel, std::string_view text);
-  std::ostream& output(int32_t channel);
-  std::istream& input(int32_t channel);
+  void flushFiles();
+  // Why a name may not be opened on a channel, or nothing.
+  std::optional<std::string> refusal(int32_t channel, const std::string& name) const;
+  // The name to open: the given one, or at the console the answer to the name
+  // question asked again until it is not refused.
+  std::string acceptableName(int32_t channel, std::string name);
+  bool consoleMode() const { return inputs_.count(REPLY_FILE) == 0; }
+  [[noreturn]] void failOpen(int32_t channel, const std::string& why) const;
+  [[noreturn]] void failWrite(int32_t channel, int errorNumber, const std::string& name);
+  std::string fileLabel(int32_t channel, const std::string& name) const;
 
   std::istream& consoleIn_;
   std::ostream& consoleOut_;
-  std::map<int32_t, std::unique_ptr<std::ofstream>> outputs_;
-  std::map<int32_t, std::unique_ptr<std::ifstream>> inputs_;
+  std::map<int32_t, std::unique_ptr<Output>> outputs_;
+  std::map<int32_t, std::unique_ptr<Input>> inputs_;
+  FileIdentity consoleInput_;
+  FileIdentity consoleOutput_;
+  std::string lastPrompt_;
+  std::map<int32_t, AskedName> askedNames_;
+  std::uint64_t fileOutputLimit_ = UINT64_MAX;
+  std::uint64_t fileOutputSoFar_ = 0;
+  bool currentFolderOnly_ = false;
 };
 
 }  // namespace records

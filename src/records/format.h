@@ -1,5 +1,7 @@
 // Fields of console and file records: Fw.d, Ew.d, Iw, Aw, nX.
-// A number too wide for its field comes out as a field full of asterisks.
+// A number too wide for its field comes out as a field full of asterisks, and
+// so does a field with a negative decimal count; a width of 0 or less gives an
+// empty field. Every field kind follows these rules for every argument.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,13 @@
 #include "records/replies.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "records/format.h"
+#include "records/messages.h"
+#include "records/questions.h"
 
 namespace records {
 namespace {
@@ -41,13 +45,66 @@ struct Item {
   std::string value;  // empty for a null value
 };
 
+// Any digit but zero in the part before the exponent.
+bool hasNonZeroDigit(const std::string& s) {
+  for (const char c : s) {
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') break;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+// Why a token cannot be an integer, or nothing; the value on success.
+std::optional<std::string> readInteger(const std::string& token, int32_t& value) {
+  if (!isInteger(token)) return quoted(token) + " is not a whole number";
+  errno = 0;
+  const long long v = std::strtoll(token.c_str(), nullptr, 10);
+  if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
+    return quoted(token) + " is out of range for a whole number";
+  }
+  value = static_cast<int32_t>(v);
+  return std::nullopt;
+}
+
+// Why a token cannot be a real, or nothing. A real read as infinity, or one
+// that is not zero but would be read as zero, is refused like an integer out
+// of range: the value the dialogue would go on with is not the one given.
+std::optional<std::string> readReal(const std::string& token, float& value) {
+  if (!isReal(token)) return quoted(token) + " is not a number";
+  std::string text = token;
+  for (char& c : text) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  const float v = std::strtof(text.c_str(), nullptr);
+  if (std::isinf(v)) return quoted(token) + " is beyond the largest real";
+  if (v == 0.0f && hasNonZeroDigit(token)) {
+    return quoted(token) + " is too small to be told from 0";
+  }
+  value = v;
+  return std::nullopt;
+}
+
+// The rest of a line after the values a question takes, blanks and commas
+// around it removed; empty when nothing worth mentioning is left.
+std::string ignoredRest(const std::string& line, size_t pos) {
+  const auto first = line.find_first_not_of(" \t,", pos);
+  if (first == std::string::npos || line[first] == '/') return {};
+  const auto last = line.find_last_not_of(" \t,");
+  return line.substr(first, last - first + 1);
+}
+
 }  // namespace
 
 std::string ReplyReader::nextLine(int32_t channel) {
   std::string line;
   if (!channels_.readLine(channel, line)) {
-    throw IoError(channel, channel == CONSOLE_IN ? "end of console input while a reply was expected"
-                                                 : "end of reply file while a reply was expected");
+    const std::string_view question = questionDescription(channels_.lastPrompt());
+    const std::string about = question.empty() ? "" : " (" + std::string(question) + ")";
+    if (channel == CONSOLE_IN) {
+      throw IoError(channel, "end of console input while a reply was expected" + about);
+    }
+    throw IoError(channel, channels_.placeAfterLastLine(channel),
+                  "end of the reply file while a reply was expected" + about);
   }
   return line;
 }
@@ -56,19 +113,18 @@ std::string ReplyReader::textFrom(int32_t channel, int width) {
   return A(width, nextLine(channel));
 }
 
-// Reads items across lines until every target is served, a slash ends the
-// reply, or the targets run out; the rest of the last line is discarded.
-void ReplyReader::readValues(int32_t channel, bool echo, std::vector<Target> targets) {
+ReplyReader::Parsed ReplyReader::parseValues(int32_t channel, std::vector<Value>& values) {
+  Parsed parsed;
   size_t next = 0;
   bool ended = false;
   // A comma here would leave a value null. A line end separates like a blank,
   // so it keeps this state: only a comma after a comma, or one opening the
   // reply, makes a null value.
   bool afterComma = true;
-  while (next < targets.size() && !ended) {
+  while (next < values.size() && !ended) {
     const std::string line = nextLine(channel);
     size_t pos = 0;
-    while (next < targets.size()) {
+    while (next < values.size()) {
       while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
       if (pos >= line.size()) break;
       if (line[pos] == '/') {
@@ -100,50 +156,74 @@ void ReplyReader::readValues(int32_t channel, bool echo, std::vector<Target> tar
         // A repeat count is a plain positive number of at most seven digits.
         if (repeat.empty() || repeat.size() > 7 || !isInteger(repeat) || repeat[0] == '-' ||
             repeat[0] == '+' || std::atoi(repeat.c_str()) < 1) {
-          throw IoError(channel, "unreadable reply '" + token + "'");
+          parsed.refusal = quoted(token) + " is not a number (nor a repeat count and a number)";
+          return parsed;
         }
         item.count = std::atoi(repeat.c_str());
         item.value = token.substr(star + 1);
       } else {
         item.value = token;
       }
-      for (int k = 0; k < item.count && next < targets.size(); ++k, ++next) {
+      for (int k = 0; k < item.count && next < values.size(); ++k, ++next) {
         if (item.value.empty()) continue;
-        std::visit(
-            [&](auto* target) {
-              using T = std::remove_pointer_t<decltype(target)>;
-              errno = 0;
-              if constexpr (std::is_same_v<T, int32_t>) {
-                if (!isInteger(item.value)) {
-                  throw IoError(channel, "reply '" + item.value + "' is not an integer");
-                }
-                const long long v = std::strtoll(item.value.c_str(), nullptr, 10);
-                if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
-                  throw IoError(channel, "reply '" + item.value + "' is out of range");
-                }
-                *target = static_cast<int32_t>(v);
+        std::optional<std::string> refusal = std::visit(
+            [&](auto& value) {
+              if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int32_t>) {
+                return readInteger(item.value, value);
               } else {
-                if (!isReal(item.value)) {
-                  throw IoError(channel, "reply '" + item.value + "' is not a number");
-                }
-                std::string text = item.value;
-                for (char& c : text) {
-                  if (c == 'D' || c == 'd') c = 'E';
-                }
-                *target = std::strtof(text.c_str(), nullptr);
+                return readReal(item.value, value);
               }
             },
-            targets[next]);
+            values[next]);
+        if (refusal) {
+          parsed.refusal = std::move(*refusal);
+          return parsed;
+        }
       }
     }
+    if (next >= values.size() && !ended) parsed.ignored = ignoredRest(line, pos);
   }
-  if (echo) {
-    std::string shown;
+  return parsed;
+}
+
+// Reads items across lines until every target is served, a slash ends the
+// reply, or the targets run out; the rest of the last line is discarded. At
+// the console an unreadable reply is explained and asked for again; from a
+// reply file it stops the run at its line.
+void ReplyReader::readValues(int32_t channel, bool echo, std::vector<Target> targets) {
+  const std::string prompt = channels_.lastPrompt();
+  const std::string_view question = questionDescription(prompt);
+  const std::string about = question.empty() ? "" : " (" + std::string(question) + ")";
+  for (;;) {
+    std::vector<Value> values;
+    values.reserve(targets.size());
     for (const Target& target : targets) {
-      shown += ' ';
-      std::visit([&](auto* value) { shown += freeValue(*value); }, target);
+      std::visit([&](auto* variable) { values.emplace_back(*variable); }, target);
     }
-    channels_.write(CONSOLE_OUT, shown);
+    const Parsed parsed = parseValues(channel, values);
+    if (!parsed.refusal.empty()) {
+      if (channel != CONSOLE_IN) {
+        throw IoError(channel, channels_.placeOfLastLine(channel), parsed.refusal + about);
+      }
+      channels_.write(CONSOLE_OUT, " ", parsed.refusal + about, "; please answer again");
+      channels_.prompt(CONSOLE_OUT, prompt);
+      continue;
+    }
+    std::string shown;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      std::visit(
+          [&](auto* variable) {
+            *variable = std::get<std::remove_pointer_t<decltype(variable)>>(values[i]);
+            shown += ' ';
+            shown += freeValue(*variable);
+          },
+          targets[i]);
+    }
+    if (channel == CONSOLE_IN && !parsed.ignored.empty()) {
+      channels_.write(CONSOLE_OUT, " Read", shown, "; ignored: ", escaped(parsed.ignored));
+    }
+    if (echo) channels_.write(CONSOLE_OUT, shown);
+    return;
   }
 }
 

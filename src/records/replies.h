@@ -2,6 +2,12 @@
 // text, and yes/no (NYES). In reply-file mode (unit 50) the free-form reader
 // echoes what it read to the console; text echoes are the caller's, because
 // each dialogue has its own layout for them.
+//
+// At the console a free-form reply that cannot be read is explained in one
+// line and the question is asked again; values beyond those the question takes
+// are named in one line. From a reply file an unreadable reply stops the run
+// with the file, the line and what was expected; anything after the values on
+// a line is a comment.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +53,14 @@ class ReplyReader {
 
  private:
   using Target = std::variant<int32_t*, float*>;
+  using Value = std::variant<int32_t, float>;
+  // What one reading of a reply gave: why it cannot be read (empty when it
+  // can), and what was left on its last line beyond the values taken.
+  struct Parsed {
+    std::string refusal;
+    std::string ignored;
+  };
+  Parsed parseValues(int32_t channel, std::vector<Value>& values);
   void readValues(int32_t channel, bool echo, std::vector<Target> targets);
   std::string nextLine(int32_t channel);
 

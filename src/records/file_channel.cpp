@@ -1,0 +1,125 @@
+#include "records/file_channel.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace records {
+namespace {
+
+FileIdentity identityOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, S_ISREG(status.st_mode)};
+}
+
+}  // namespace
+
+bool identityOfName(const std::string& name, FileIdentity& identity) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return false;
+  identity = identityOf(status);
+  return true;
+}
+
+FileIdentity identityOfDescriptor(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return {};
+  return identityOf(status);
+}
+
+int FileWriter::open(const std::string& name) {
+  descriptor_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor_ < 0) return errno;
+  identity_ = identityOfDescriptor(descriptor_);
+  buffer_.reserve(BUFFER_SIZE);
+  return 0;
+}
+
+FileWriter::~FileWriter() { close(); }
+
+int FileWriter::write(std::string_view text) {
+  buffer_.append(text);
+  return buffer_.size() >= BUFFER_SIZE ? flush() : 0;
+}
+
+int FileWriter::flush() {
+  size_t done = 0;
+  int failure = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;  // what was written must reach the file even when interrupted
+    } else {
+      failure = n < 0 ? errno : ENOSPC;
+      break;
+    }
+  }
+  // What could not be written is dropped: keeping it would report the same
+  // failure at every later record.
+  buffer_.clear();
+  return failure;
+}
+
+int FileWriter::close() {
+  if (descriptor_ < 0) return 0;
+  int failure = flush();
+  if (::close(descriptor_) != 0 && failure == 0 && errno != EINTR) failure = errno;
+  descriptor_ = -1;
+  return failure;
+}
+
+int FileReader::open(const std::string& name) {
+  descriptor_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0) return errno;
+  identity_ = identityOfDescriptor(descriptor_);
+  struct stat status {};
+  if (::fstat(descriptor_, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(descriptor_);
+    descriptor_ = -1;
+    return EISDIR;
+  }
+  return 0;
+}
+
+FileReader::~FileReader() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+int FileReader::fill() {
+  if (next_ > 0) {
+    buffer_.erase(0, next_);
+    next_ = 0;
+  }
+  char chunk[64 * 1024];
+  const ssize_t n = ::read(descriptor_, chunk, sizeof chunk);
+  if (n < 0) return errno;
+  if (n == 0) atEnd_ = true;
+  buffer_.append(chunk, static_cast<size_t>(n));
+  return 0;
+}
+
+int FileReader::readLine(std::string& line, bool& got) {
+  got = false;
+  for (;;) {
+    const size_t end = buffer_.find('\n', next_);
+    if (end != std::string::npos) {
+      line.assign(buffer_, next_, end - next_);
+      next_ = end + 1;
+      break;
+    }
+    if (atEnd_) {
+      if (next_ >= buffer_.size()) return 0;  // the end of the file
+      line.assign(buffer_, next_);
+      next_ = buffer_.size();
+      break;
+    }
+    if (const int failure = fill()) return failure;
+  }
+  ++lines_;
+  got = true;
+  return 0;
+}
+
+}  // namespace records

@@ -1,0 +1,74 @@
+// A file behind a channel, on the system's file descriptors: the channel layer
+// needs the system's reason when a write fails, the identity of the file
+// (device and inode) to keep one file in one role, and a read that an
+// interrupt can end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace records {
+
+// Device and inode of an open regular file; other files (devices, pipes) have
+// no identity here, since /dev/null may well take two roles.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool regular = false;
+  bool sameFileAs(const FileIdentity& other) const {
+    return regular && other.regular && device == other.device && inode == other.inode;
+  }
+};
+
+// The identity of the file a name leads to, if it exists.
+bool identityOfName(const std::string& name, FileIdentity& identity);
+// The identity of an open descriptor (the console's, when it is a file).
+FileIdentity identityOfDescriptor(int descriptor);
+
+// Output file: records gather in a buffer that goes to the system when it is
+// full, at a flush and at close. Failures return the error number (0 = fine).
+class FileWriter {
+ public:
+  // Creates or truncates the file; returns the error number, 0 when open.
+  int open(const std::string& name);
+  ~FileWriter();
+
+  int write(std::string_view text);
+  int flush();
+  // Flushes and closes; the first failure is returned.
+  int close();
+  const FileIdentity& identity() const { return identity_; }
+
+ private:
+  static constexpr size_t BUFFER_SIZE = 64 * 1024;
+  int descriptor_ = -1;
+  std::string buffer_;
+  FileIdentity identity_;
+};
+
+// Input file read line by line, counting lines.
+class FileReader {
+ public:
+  int open(const std::string& name);
+  ~FileReader();
+
+  // Reads one line without its line end. Returns 0 and sets `got` (false at
+  // the end of the file), or the error number. An interrupted read returns
+  // EINTR so that the caller can look at the noted signal.
+  int readLine(std::string& line, bool& got);
+  int32_t linesRead() const { return lines_; }
+  const FileIdentity& identity() const { return identity_; }
+
+ private:
+  int fill();
+  int descriptor_ = -1;
+  std::string buffer_;
+  size_t next_ = 0;
+  bool atEnd_ = false;
+  int32_t lines_ = 0;
+  FileIdentity identity_;
+};
+
+}  // namespace records

@@ -1,0 +1,26 @@
+// Interrupts (SIGINT, SIGTERM, SIGHUP) end the run like any other stop: the
+// signal handler only notes the signal, and the channel operations turn the
+// note into a StopRun at the next read, write or prompt, so every file is
+// closed with everything written before. A closed console output (SIGPIPE)
+// becomes a failed write, the input/output error.
+#pragma once
+
+#include <string>
+
+namespace records {
+
+// Installs the handlers. A second interrupt of the same kind while the first
+// is being handled ends the program at once, the way it would end without them.
+void installStopSignals();
+
+// The signal noted and not yet turned into a stop, or 0.
+int pendingStopSignal();
+
+// Throws the StopRun for a noted signal (status 128 + the signal number and a
+// one-line message); does nothing when no signal is pending.
+void throwIfStopped();
+
+// Forgets a noted signal (tests raise signals to themselves).
+void clearStopSignal();
+
+}  // namespace records
