@@ -1,25 +1,6 @@
-// Dielectric lens design: builds the run-long objects and runs the dialogue.
-#include <iostream>
-#include <memory>
+// Dielectric lens design: the command line decides what runs; see app/command_line.h.
+#include "app/command_line.h"
 
-#include "dialogue/main_loop.h"
-
-int main() {
-  records::Channels channels(std::cin, std::cout);
-  records::ReplyReader replies(channels);
-  plot::PlotDevice plot(channels);
-  graph::PlotDialogue plots(channels, replies, plot);
-  auto state = std::make_unique<dialogue::DesignState>();
-  try {
-    dialogue::runLensDesign(channels, replies, plot, plots, *state);
-    return 0;
-  } catch (const records::IoError& error) {
-    std::cout.flush();
-    std::cerr << "lensdesign: input/output error: " << error.what() << '\n';
-    return 2;
-  } catch (const records::StopRun& stop) {
-    std::cout.flush();
-    std::cerr << "lensdesign: " << stop.what() << '\n';
-    return stop.status();
-  }
+int main(int argc, char** argv) {
+  return app::runCommandLine(argc, argv);
 }

@@ -21,6 +21,7 @@ void Channels::openWrite(int32_t channel, const std::string& name) {
   auto file = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc);
   if (!*file) throw IoError(channel, "cannot open file '" + name + "' for writing");
   outputs_[channel] = std::move(file);
+  outputNames_[channel] = name;
 }
 
 void Channels::openRead(int32_t channel, const std::string& name) {
@@ -36,6 +37,7 @@ void Channels::close(int32_t channel) {
     const bool failed = it->second->fail();
     outputs_.erase(it);
     if (failed) throw IoError(channel, "cannot write file");
+    if (closedObserver_) closedObserver_(channel, outputNames_[channel]);
   }
   inputs_.erase(channel);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -59,6 +60,11 @@ class Channels {
   // Closes a file channel, keeping the file; closing a closed channel does nothing.
   void close(int32_t channel);
   bool isOpen(int32_t channel) const;
+  // Called with the channel and file name each time an output file has been
+  // closed and written completely (the SVG pages of plot files hang on it).
+  void onOutputClosed(std::function<void(int32_t, const std::string&)> observer) {
+    closedObserver_ = std::move(observer);
+  }
 
   // One record: the parts in order, then a line end.
   template <class... Parts>
@@ -94,6 +100,8 @@ class Channels {
   std::ostream& consoleOut_;
   std::map<int32_t, std::unique_ptr<std::ofstream>> outputs_;
   std::map<int32_t, std::unique_ptr<std::ifstream>> inputs_;
+  std::map<int32_t, std::string> outputNames_;
+  std::function<void(int32_t, const std::string&)> closedObserver_;
 };
 
 }  // namespace records
