@@ -51,7 +51,9 @@ int usageError(const CLI::App& cli, const CLI::Error& error) {
 
 }  // namespace
 
-int runCommandLine(int argc, char** argv) {
+namespace {
+
+int parseAndRun(int argc, char** argv) {
   CLI::App cli(DESCRIPTION, "lensdesign");
   cli.footer(FOOTER);
   cli.set_version_flag("--version", std::string("lensdesign ") + LENS_VERSION);
@@ -78,6 +80,19 @@ int runCommandLine(int argc, char** argv) {
   }
   if (!cli.get_subcommands().empty()) return status;
   return runSession(options, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+  try {
+    return parseAndRun(argc, argv);
+  } catch (const std::exception& error) {
+    // Every expected failure has its own message and status; this is the net below them.
+    std::cout.flush();
+    std::cerr << "lensdesign: internal error: " << error.what() << '\n';
+    return EXIT_INTERNAL;
+  }
 }
 
 }  // namespace app

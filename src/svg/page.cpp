@@ -10,6 +10,10 @@ namespace {
 
 constexpr double PAGE_MARGIN = 0.25 * UNITS_PER_INCH;
 
+Box letterPage() {
+  return {0.0, 0.0, PAGE_WIDTH_INCHES * UNITS_PER_INCH, PAGE_HEIGHT_INCHES * UNITS_PER_INCH};
+}
+
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Characters a label line occupies: one per UTF-8 character, one per byte otherwise.
@@ -30,7 +34,7 @@ class Plotter {
  public:
   explicit Plotter(Page& page) : page_(page) {}
 
-  // Everything drawn so far, and the letter page.
+  // The letter page and everything drawn on or beyond it.
   const Box& bounds() const { return bounds_; }
 
   void run(const HpglProgram& program) {
@@ -197,23 +201,21 @@ class Plotter {
   double heightCm_ = START_UP_CHAR_HEIGHT_CM;
   double angle_ = 0.0;
   Polyline line_;
-  Box bounds_{0.0, 0.0, PAGE_WIDTH_INCHES * UNITS_PER_INCH, PAGE_HEIGHT_INCHES * UNITS_PER_INCH};
+  Box bounds_ = letterPage();
   std::map<std::string, int> unknown_;
   std::map<std::string, int> unreadable_;
 };
 
-// The letter page, or, when the drawing reaches beyond it, a box holding the
-// drawing with a quarter-inch margin, in whole quarter inches.
+// The letter page, grown on each side the drawing reaches beyond to hold it
+// with a quarter inch to spare, in whole quarter inches.
 Box pageBox(const Box& bounds) {
-  const Box letter{0.0, 0.0, PAGE_WIDTH_INCHES * UNITS_PER_INCH, PAGE_HEIGHT_INCHES * UNITS_PER_INCH};
-  if (bounds.left >= letter.left && bounds.bottom >= letter.bottom && bounds.right <= letter.right &&
-      bounds.top <= letter.top) {
-    return letter;
-  }
+  const Box letter = letterPage();
   const auto down = [](double v) { return std::floor((v - PAGE_MARGIN) / PAGE_MARGIN) * PAGE_MARGIN; };
   const auto up = [](double v) { return std::ceil((v + PAGE_MARGIN) / PAGE_MARGIN) * PAGE_MARGIN; };
-  return {std::min(letter.left, down(bounds.left)), std::min(letter.bottom, down(bounds.bottom)),
-          std::max(letter.right, up(bounds.right)), std::max(letter.top, up(bounds.top))};
+  return {bounds.left < letter.left ? down(bounds.left) : letter.left,
+          bounds.bottom < letter.bottom ? down(bounds.bottom) : letter.bottom,
+          bounds.right > letter.right ? up(bounds.right) : letter.right,
+          bounds.top > letter.top ? up(bounds.top) : letter.top};
 }
 
 }  // namespace
