@@ -125,6 +125,7 @@ void Channels::close(int32_t channel) {
     const std::unique_ptr<Output> output = std::move(it->second);
     outputs_.erase(it);
     if (const int failure = output->file.close()) failWrite(channel, failure, output->name);
+    if (closedObserver_) closedObserver_(channel, output->name);
   }
   inputs_.erase(channel);
 }
@@ -137,6 +138,7 @@ std::string Channels::closeAll() {
     const std::unique_ptr<Output> output = std::move(it->second);
     outputs_.erase(it);
     const int failure = output->file.close();
+    if (!failure && closedObserver_) closedObserver_(channel, output->name);
     if (failure && firstFailure.empty()) {
       firstFailure = "cannot write " + fileLabel(channel, output->name) + ": " +
                      systemReason(failure) + " (channel " + std::to_string(channel) + ")";

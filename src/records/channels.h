@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -83,6 +84,11 @@ class Channels {
   void limitFileOutput(std::uint64_t bytes) { fileOutputLimit_ = bytes; }
   // Refuses every name holding a slash, so that files stay in the current folder.
   void limitToCurrentFolder() { currentFolderOnly_ = true; }
+  // Called with the channel and file name each time an output file has been
+  // closed and written completely (the SVG pages of plot files hang on it).
+  void onOutputClosed(std::function<void(int32_t, const std::string&)> observer) {
+    closedObserver_ = std::move(observer);
+  }
 
   // One record: the parts in order, then a line end.
   template <class... Parts>
@@ -159,6 +165,7 @@ class Channels {
   std::uint64_t fileOutputLimit_ = UINT64_MAX;
   std::uint64_t fileOutputSoFar_ = 0;
   bool currentFolderOnly_ = false;
+  std::function<void(int32_t, const std::string&)> closedObserver_;
 };
 
 }  // namespace records

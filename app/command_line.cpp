@@ -1,0 +1,98 @@
+#include "app/command_line.h"
+
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "app/design_command.h"
+#include "app/exit_status.h"
+#include "app/session.h"
+#include "app/svg_command.h"
+
+namespace app {
+namespace {
+
+constexpr const char* DESCRIPTION =
+    "lensdesign: dielectric lens antenna design. Without arguments it asks its questions at the "
+    "console.";
+constexpr const char* FOOTER =
+    "Exit status: 0 done; 1 the plot device asked for is not supported; 2 a reply could not be\n"
+    "read, the replies ended early, or a file could not be opened or written; 64 the command\n"
+    "line could not be read. 'man lensdesign' and README.md tell more.";
+
+// The longest reply-file name the start-up question takes.
+constexpr size_t REPLY_NAME_WIDTH = 70;
+
+void addSessionOptions(CLI::App& cli, SessionOptions& options) {
+  cli.add_option("--replies", options.replyFile,
+                 "Read the replies from FILE, as if 1 and FILE were typed at the first two questions")
+      ->type_name("FILE")
+      ->check(CLI::Validator(
+          [](std::string& name) -> std::string {
+            if (name.empty()) return "the reply file name is empty";
+            if (name.size() > REPLY_NAME_WIDTH) return "the reply file name is longer than 70 characters";
+            return {};
+          },
+          "", "reply file name"));
+  cli.add_flag("--svg", options.svgPages,
+               "Write an SVG page (NAME.svg) beside every plot file the session writes")
+      ->disable_flag_override();
+}
+
+// One line naming what could not be read, then where to find the usage.
+int usageError(const CLI::App& cli, const CLI::Error& error) {
+  std::cerr << "lensdesign: " << error.what() << '\n';
+  std::cerr << "Usage: " << cli.get_name()
+            << " [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ...; "
+               "'lensdesign --help' tells more\n";
+  return EXIT_USAGE;
+}
+
+}  // namespace
+
+namespace {
+
+int parseAndRun(int argc, char** argv) {
+  CLI::App cli(DESCRIPTION, "lensdesign");
+  cli.footer(FOOTER);
+  cli.set_version_flag("--version", std::string("lensdesign ") + LENS_VERSION);
+  cli.require_subcommand(0, 1);
+  SessionOptions options;
+  addSessionOptions(cli, options);
+  int status = EXIT_DONE;
+  addSvgCommand(cli, status);
+  addDesignCommand(cli, status);
+  for (CLI::App* command : cli.get_subcommands({})) {
+    command->excludes(cli.get_option("--replies"));
+    command->excludes(cli.get_option("--svg"));
+  }
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return cli.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return cli.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return cli.exit(version);
+  } catch (const CLI::ParseError& error) {
+    return usageError(cli, error);
+  }
+  if (!cli.get_subcommands().empty()) return status;
+  return runSession(options, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+  try {
+    return parseAndRun(argc, argv);
+  } catch (const std::exception& error) {
+    // Every expected failure has its own message and status; this is the net below them.
+    std::cout.flush();
+    std::cerr << "lensdesign: internal error: " << error.what() << '\n';
+    return EXIT_INTERNAL;
+  }
+}
+
+}  // namespace app

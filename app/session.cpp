@@ -1,0 +1,64 @@
+#include "app/session.h"
+
+#include <iostream>
+#include <memory>
+
+#include "app/exit_status.h"
+#include "app/prefixed_input.h"
+#include "dialogue/main_loop.h"
+#include "records/session.h"
+#include "records/stop_signals.h"
+#include "svg/render.h"
+
+namespace app {
+namespace {
+
+// Writes the SVG page of each plot file as it is closed; a page that cannot be
+// written is reported and remembered, and the session goes on.
+class SvgPages {
+ public:
+  explicit SvgPages(std::ostream& errors) : errors_(errors) {}
+
+  void plotFileClosed(const std::string& plotFile) {
+    try {
+      for (const std::string& warning : svg::renderPlotFile(plotFile, svg::svgNameFor(plotFile))) {
+        errors_ << "lensdesign: " << plotFile << ": " << warning << '\n';
+      }
+    } catch (const std::exception& error) {
+      errors_ << "lensdesign: " << error.what() << '\n';
+      failed_ = true;
+    }
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  std::ostream& errors_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+int runSession(const SessionOptions& options, std::istream& console, std::ostream& out,
+               std::ostream& errors) {
+  records::installStopSignals();
+  PrefixedInput input(options.replyFile ? "1\n" + *options.replyFile + "\n" : "", console);
+  records::Channels channels(input, out);
+  records::noteStandardConsole(channels);
+  records::ReplyReader replies(channels);
+  plot::PlotDevice plot(channels);
+  records::DialogueIo io(channels, replies);
+  graph::PlotDialogue plots(io, plot);
+  auto state = std::make_unique<dialogue::DesignState>();
+  SvgPages pages(errors);
+  if (options.svgPages) {
+    // Every plot file closed, also on the way out of a run that stops early.
+    channels.onOutputClosed([&pages](int32_t channel, const std::string& name) {
+      if (channel == records::PLOT_FILE) pages.plotFileClosed(name);
+    });
+  }
+  const int status = records::runSession(
+      channels, errors, [&] { dialogue::runLensDesign(io, plot, plots, *state); });
+  return status == EXIT_DONE && pages.failed() ? EXIT_IO_ERROR : status;
+}
+
+}  // namespace app
