@@ -1,10 +1,31 @@
 // Dielectric lens design: builds the run-long objects and runs the dialogue.
 #include <iostream>
 #include <memory>
+#include <string_view>
 
+#include "app/design_command.h"
 #include "dialogue/main_loop.h"
 
-int main() {
+namespace {
+
+// `lensdesign design ...`: the design command alone, until the full command line lands.
+int runDesignCommand(int argc, char** argv) {
+  CLI::App cli{"Dielectric lens design", "lensdesign"};
+  int status = 0;
+  app::addDesignCommand(cli, status);
+  cli.require_subcommand(1);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return cli.exit(error);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "design") return runDesignCommand(argc, argv);
   records::Channels channels(std::cin, std::cout);
   records::ReplyReader replies(channels);
   plot::PlotDevice plot(channels);
