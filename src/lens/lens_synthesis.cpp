@@ -127,8 +127,13 @@ Trace traceFromRadiationSide(const LensSpec& spec, const Derived& derived,
   }
   // The feed ray S must refract into the forward direction -U inside the
   // lens: n*cos(angle between them) > 1.
+  // A feed ray against that direction meets the face from behind.
   const double cosine = -(z1 * ray.U(1) + r1 * ray.U(2)) / L1;
-  if (!(n * cosine > 1.0)) trace.failure = Failure::ReflectedAtFeedFace;
+  if (!(cosine > 0.0)) {
+    trace.failure = Failure::HiddenFromFeed;
+  } else if (!(n * cosine > 1.0)) {
+    trace.failure = Failure::ReflectedAtFeedFace;
+  }
   trace.sample = {z1, r1, given.z, given.r, t, std::atan2(r1, z1)};
   return trace;
 }
