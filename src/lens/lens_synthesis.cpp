@@ -57,11 +57,13 @@ double pathLength(PathResidual residual, double start, double scale, Failure& fa
     failure = Failure::NoPathLength;
     return 0.0;
   }
-  if (atZero > 0.0) {
+  const double tolerance = 1e-13 * scale;
+  // Within rounding of 0 (an edge thickness of 0 at the rim) the faces meet.
+  if (atZero > tolerance) {
     failure = Failure::FacesCross;
     return 0.0;
   }
-  if (atZero == 0.0) return 0.0;
+  if (atZero >= -tolerance) return 0.0;
   double high = start > 0.0 ? start : scale;
   for (int doubling = 0; residual(high, slope) < 0.0; ++doubling) {
     if (doubling > 2000 || !std::isfinite(high)) {
@@ -70,7 +72,6 @@ double pathLength(PathResidual residual, double start, double scale, Failure& fa
     }
     high *= 2.0;
   }
-  const double tolerance = 1e-13 * scale;
   const double t = safeguardedRoot(residual, 0.0, high, start, tolerance);
   if (!std::isfinite(t)) failure = Failure::NoPathLength;
   return t;
