@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "design/ray_kernel.h"
+#include "lens/safeguarded_root.h"
 
 namespace lens {
 namespace {

@@ -85,12 +85,4 @@ struct Design {
 // sample where no lens exists.
 Design synthesize(const LensSpec& spec, double step, int64_t count);
 
-// Root of an increasing function f on [low, high] with f(low) <= 0 <= f(high):
-// Newton steps from start, a bisection whenever a step would leave the bracket
-// or not shrink it. f gives the value and writes the slope.
-template <class Function>
-double safeguardedRoot(Function f, double low, double high, double start, double tolerance);
-
 }  // namespace lens
-
-#include "lens/safeguarded_root.h"

@@ -1,4 +1,7 @@
-// The safeguarded Newton iteration declared in lens_synthesis.h.
+// Root of an increasing function f on [low, high] with f(low) <= 0 <= f(high):
+// Newton steps from `start`, a bisection whenever a step would leave the
+// bracket or not halve the step before last. f(t, slope) returns the value and
+// writes the slope. Not a number where f is not finite.
 #pragma once
 
 #include <cmath>

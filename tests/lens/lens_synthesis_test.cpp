@@ -8,6 +8,7 @@
 
 #include "csv_faces.h"
 #include "lens/lens_writers.h"
+#include "lens/safeguarded_root.h"
 #include "snell_trace.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // meridian plane, faces taken from sampled profiles, no routine of the program.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -21,7 +22,9 @@ class SampledFace {
   explicit SampledFace(std::vector<Point2> points) : points_(std::move(points)) {}
 
   Point2 at(double index) const {
-    const auto i = static_cast<std::ptrdiff_t>(std::floor(index));
+    // The last edge also serves its end point.
+    const auto last = static_cast<std::ptrdiff_t>(points_.size()) - 1;
+    const auto i = std::min(static_cast<std::ptrdiff_t>(std::floor(index)), last - 1);
     const double f = index - static_cast<double>(i);
     const Point2 a = sample(i), b = sample(i + 1);
     return {a.z + f * (b.z - a.z), a.r + f * (b.r - a.r)};
