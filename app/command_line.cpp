@@ -18,8 +18,9 @@ constexpr const char* DESCRIPTION =
     "console.";
 constexpr const char* FOOTER =
     "Exit status: 0 done; 1 the plot device asked for is not supported; 2 a reply could not be\n"
-    "read, the replies ended early, or a file could not be opened or written; 64 the command\n"
-    "line could not be read. 'man lensdesign' and README.md tell more.";
+    "read, the replies ended early, or a file could not be opened or written; 3 the design\n"
+    "command found no lens for its options; 64 the command line could not be read.\n"
+    "'man lensdesign' and README.md tell more.";
 
 // The longest reply-file name the start-up question takes.
 constexpr size_t REPLY_NAME_WIDTH = 70;

@@ -4,30 +4,35 @@
 
 namespace design {
 
-float DOT(const Vec3& A, const Vec3& B) {
-  float s = 0.0f;
+template <class Real>
+Real DOT(const Vec3T<Real>& A, const Vec3T<Real>& B) {
+  Real s = Real(0);
   for (int32_t k = 1; k <= 3; ++k) s = A(k) * B(k) + s;
   return s;
 }
 
-void VLINC(float a, const Vec3& X, float b, const Vec3& Y, Vec3& Z) {
+template <class Real>
+void VLINC(Scalar<Real> a, const Vec3T<Real>& X, Scalar<Real> b, const Vec3T<Real>& Y,
+           Vec3T<Real>& Z) {
   for (int32_t k = 1; k <= 3; ++k) Z(k) = a * X(k) + b * Y(k);
 }
 
-void RRDIR(const Vec3& S, const Vec3& N, float ni, float nt, Vec3& T, int32_t& OK) {
-  const float d = DOT(N, S);
-  const float Q = nt * nt - ni * ni * (1.0f - d * d);
-  if (Q <= 0.0f) {  // total internal reflection or grazing: no refracted ray
+template <class Real>
+void RRDIR(const Vec3T<Real>& S, const Vec3T<Real>& N, Scalar<Real> ni, Scalar<Real> nt,
+           Vec3T<Real>& T, int32_t& OK) {
+  const Real d = DOT(N, S);
+  const Real Q = nt * nt - ni * ni * (Real(1) - d * d);
+  if (Q <= Real(0)) {  // total internal reflection or grazing: no refracted ray
     T = N;
     OK = 0;
     return;
   }
-  const float g = std::sqrt(Q) - ni * d;
-  Vec3 Z;
+  const Real g = std::sqrt(Q) - ni * d;
+  Vec3T<Real> Z;
   VLINC(ni, S, g, N, Z);
-  const float L = std::sqrt(DOT(Z, Z));
+  const Real L = std::sqrt(DOT(Z, Z));
   // Dividing by the computed length, not by nt, keeps T a unit vector.
-  if (L > 0.0f) {
+  if (L > Real(0)) {
     for (int32_t k = 1; k <= 3; ++k) T(k) = Z(k) / L;
     OK = 1;
   } else {
@@ -35,14 +40,70 @@ void RRDIR(const Vec3& S, const Vec3& N, float ni, float nt, Vec3& T, int32_t& O
   }
 }
 
+template <class Real>
+FeedSideRay<Real> feedSideRay(Scalar<Real> z1, Scalar<Real> r1, Scalar<Real> n,
+                              const Vec3T<Real>& N) {
+  FeedSideRay<Real> ray;
+  ray.z1 = z1;
+  ray.r1 = r1;
+  ray.L1 = std::sqrt(z1 * z1 + r1 * r1 + Real(0) * Real(0));
+  if (ray.L1 == Real(0)) return ray;  // at the feed there is no ray direction
+  ray.S(1) = z1 / ray.L1;
+  ray.S(2) = r1 / ray.L1;
+  ray.S(3) = Real(0) / ray.L1;
+  RRDIR(ray.S, N, Real(1), n, ray.U, ray.OK);  // without a refracted ray U is N
+  return ray;
+}
+
+template <class Real>
+Real pathFromFeedSide(const FeedSideRay<Real>& ray, Scalar<Real> t, Scalar<Real> D,
+                      Scalar<Real> n, Real& z2, Real& r2) {
+  z2 = ray.U(1) * t + ray.z1;
+  r2 = ray.U(2) * t + ray.r1;
+  return n * t + ray.L1 + D - z2;
+}
+
+template <class Real>
+Real pathSlopeFromFeedSide(const FeedSideRay<Real>& ray, Scalar<Real> n) {
+  return n - ray.U(1);
+}
+
+template <class Real>
+RadiationSideRay<Real> radiationSideRay(Scalar<Real> z2, Scalar<Real> r2, Scalar<Real> n,
+                                        const Vec3T<Real>& N) {
+  RadiationSideRay<Real> ray;
+  ray.z2 = z2;
+  ray.r2 = r2;
+  Vec3T<Real> S;
+  S(1) = Real(-1);  // backward along the outgoing plane wave
+  RRDIR(S, N, Real(1), n, ray.U, ray.OK);
+  return ray;
+}
+
+template <class Real>
+Real pathFromRadiationSide(const RadiationSideRay<Real>& ray, Scalar<Real> t, Scalar<Real> D,
+                           Scalar<Real> n, Real& z1, Real& r1, Real& L1) {
+  z1 = ray.U(1) * t + ray.z2;
+  r1 = ray.U(2) * t + ray.r2;
+  L1 = std::sqrt(r1 * r1 + z1 * z1);
+  return n * t + L1 + D - ray.z2;
+}
+
+template <class Real>
+Real pathSlopeFromRadiationSide(const RadiationSideRay<Real>& ray, Scalar<Real> n,
+                                Scalar<Real> z1, Scalar<Real> r1, Scalar<Real> L1) {
+  return n + (z1 * ray.U(1) + r1 * ray.U(2)) / L1;
+}
+
 namespace {
 
 // The correction step shared by both tracers: true when the residual
 // e = P - E is within tolerance (or the trace has given up, flag = -1);
 // otherwise t takes the whole residual.
-bool settled(float P, float E, float& t, int32_t& flag, int32_t& corrections) {
-  const float e = P - E;
-  if (std::fabs(e) <= PATH_TOLERANCE) return true;
+template <class Real>
+bool settled(Real P, Real E, Real& t, int32_t& flag, int32_t& corrections) {
+  const Real e = P - E;
+  if (std::fabs(e) <= Real(PATH_TOLERANCE)) return true;
   if (corrections >= MAX_CORRECTIONS) {
     flag = -1;
     return true;
@@ -54,61 +115,79 @@ bool settled(float P, float E, float& t, int32_t& flag, int32_t& corrections) {
 
 }  // namespace
 
-void LS2XY(float z1, float r1, float P, float D, float n, const Vec3& N, float& t, float& z2,
-           float& r2, int32_t& flag, int32_t& corrections) {
+template <class Real>
+void LS2XY(Scalar<Real> z1, Scalar<Real> r1, Scalar<Real> P, Scalar<Real> D, Scalar<Real> n,
+           const Vec3T<Real>& N, Real& t, Real& z2, Real& r2, int32_t& flag,
+           int32_t& corrections) {
   corrections = 0;
-  const float L1 = std::sqrt(z1 * z1 + r1 * r1 + 0.0f * 0.0f);
-  if (L1 == 0.0f) {
+  const FeedSideRay<Real> ray = feedSideRay(z1, r1, n, N);
+  if (ray.L1 == Real(0)) {
     // A point at the feed has no ray direction to refract or follow.
     z2 = z1;
     r2 = r1;
     flag = -1;
     return;
   }
-  Vec3 S;
-  S(1) = z1 / L1;
-  S(2) = r1 / L1;
-  S(3) = 0.0f / L1;
-  Vec3 U;
-  int32_t OK = 0;
-  RRDIR(S, N, 1.0f, n, U, OK);  // without a refracted ray the trace follows N
   flag = 1;
   for (;;) {
-    z2 = U(1) * t + z1;
-    r2 = U(2) * t + r1;
-    const float E = n * t + L1 + D - z2;
+    const Real E = pathFromFeedSide(ray, t, D, n, z2, r2);
     if (settled(P, E, t, flag, corrections)) return;
   }
 }
 
-void LS2XY(float z1, float r1, float P, float D, float n, const Vec3& N, float& t, float& z2,
-           float& r2, int32_t& flag) {
+template <class Real>
+void LS2XY(Scalar<Real> z1, Scalar<Real> r1, Scalar<Real> P, Scalar<Real> D, Scalar<Real> n,
+           const Vec3T<Real>& N, Real& t, Real& z2, Real& r2, int32_t& flag) {
   int32_t corrections = 0;
   LS2XY(z1, r1, P, D, n, N, t, z2, r2, flag, corrections);
 }
 
-void LS1XY(float& z1, float& r1, float P, float D, float n, const Vec3& N, float& t, float z2,
-           float r2, int32_t& flag, int32_t& corrections) {
+template <class Real>
+void LS1XY(Real& z1, Real& r1, Scalar<Real> P, Scalar<Real> D, Scalar<Real> n,
+           const Vec3T<Real>& N, Real& t, Scalar<Real> z2, Scalar<Real> r2, int32_t& flag,
+           int32_t& corrections) {
   corrections = 0;
-  Vec3 S;
-  S(1) = -1.0f;  // backward along the outgoing plane wave
-  Vec3 U;
-  int32_t OK = 0;
-  RRDIR(S, N, 1.0f, n, U, OK);
+  const RadiationSideRay<Real> ray = radiationSideRay(z2, r2, n, N);
   flag = 1;
   for (;;) {
-    z1 = U(1) * t + z2;
-    r1 = U(2) * t + r2;
-    const float L1 = std::sqrt(r1 * r1 + z1 * z1);
-    const float E = n * t + L1 + D - z2;
+    Real L1 = Real(0);
+    const Real E = pathFromRadiationSide(ray, t, D, n, z1, r1, L1);
     if (settled(P, E, t, flag, corrections)) return;
   }
 }
 
-void LS1XY(float& z1, float& r1, float P, float D, float n, const Vec3& N, float& t, float z2,
-           float r2, int32_t& flag) {
+template <class Real>
+void LS1XY(Real& z1, Real& r1, Scalar<Real> P, Scalar<Real> D, Scalar<Real> n,
+           const Vec3T<Real>& N, Real& t, Scalar<Real> z2, Scalar<Real> r2, int32_t& flag) {
   int32_t corrections = 0;
   LS1XY(z1, r1, P, D, n, N, t, z2, r2, flag, corrections);
 }
+
+// The two real types of the program: float for the dialogue, double beyond it.
+#define LENS_RAY_KERNEL_FOR(Real)                                                              \
+  template Real DOT(const Vec3T<Real>&, const Vec3T<Real>&);                                   \
+  template void VLINC(Real, const Vec3T<Real>&, Real, const Vec3T<Real>&, Vec3T<Real>&);       \
+  template void RRDIR(const Vec3T<Real>&, const Vec3T<Real>&, Real, Real, Vec3T<Real>&,        \
+                      int32_t&);                                                               \
+  template FeedSideRay<Real> feedSideRay(Real, Real, Real, const Vec3T<Real>&);                \
+  template Real pathFromFeedSide(const FeedSideRay<Real>&, Real, Real, Real, Real&, Real&);    \
+  template Real pathSlopeFromFeedSide(const FeedSideRay<Real>&, Real);                         \
+  template RadiationSideRay<Real> radiationSideRay(Real, Real, Real, const Vec3T<Real>&);      \
+  template Real pathFromRadiationSide(const RadiationSideRay<Real>&, Real, Real, Real, Real&,  \
+                                      Real&, Real&);                                           \
+  template Real pathSlopeFromRadiationSide(const RadiationSideRay<Real>&, Real, Real, Real,    \
+                                           Real);                                              \
+  template void LS2XY(Real, Real, Real, Real, Real, const Vec3T<Real>&, Real&, Real&, Real&,   \
+                      int32_t&);                                                               \
+  template void LS2XY(Real, Real, Real, Real, Real, const Vec3T<Real>&, Real&, Real&, Real&,   \
+                      int32_t&, int32_t&);                                                     \
+  template void LS1XY(Real&, Real&, Real, Real, Real, const Vec3T<Real>&, Real&, Real, Real,   \
+                      int32_t&);                                                               \
+  template void LS1XY(Real&, Real&, Real, Real, Real, const Vec3T<Real>&, Real&, Real, Real,   \
+                      int32_t&, int32_t&);
+
+LENS_RAY_KERNEL_FOR(float)
+LENS_RAY_KERNEL_FOR(double)
+#undef LENS_RAY_KERNEL_FOR
 
 }  // namespace design

@@ -1,0 +1,70 @@
+// The design command's work for a full-size lens: a 3501-sample silicon design
+// (flat inner face, R 10, D 10, T 1) in double precision, then its STL solid
+// with 360 segments, its CSV table and its aperture budget, in memory and to a file.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lens/aperture_budget.h"
+#include "lens/lens_synthesis.h"
+#include "lens/lens_writers.h"
+
+namespace {
+
+lens::LensSpec silicon() {
+  lens::LensSpec spec;
+  spec.epsilon = 11.7;
+  spec.radius = 10.0;
+  spec.edgeDistance = 10.0;
+  spec.edgeThickness = 1.0;
+  return spec;
+}
+
+constexpr int64_t SAMPLES = 3501;
+
+void BM_Synthesis3501(benchmark::State& state) {
+  for (auto _ : state) {
+    auto design = lens::synthesize(silicon(), 10.0 / (SAMPLES - 1), SAMPLES);
+    benchmark::DoNotOptimize(design);
+  }
+}
+BENCHMARK(BM_Synthesis3501)->Unit(benchmark::kMillisecond);
+
+// The target of the command: design and 360-segment STL written to a file.
+void BM_DesignAndStl360ToFile(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("lens_design_bench_" + std::to_string(::getpid()) + ".stl");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto design = lens::synthesize(silicon(), 10.0 / (SAMPLES - 1), SAMPLES);
+    const std::string stl = lens::stlSolid(design, 360, 1.0);
+    std::ofstream(path, std::ios::binary).write(stl.data(), static_cast<std::streamsize>(stl.size()));
+    bytes = stl.size();
+  }
+  std::filesystem::remove(path);
+  state.counters["stl_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DesignAndStl360ToFile)->Unit(benchmark::kMillisecond);
+
+void BM_CsvAndBudget(benchmark::State& state) {
+  const auto design = lens::synthesize(silicon(), 10.0 / (SAMPLES - 1), SAMPLES);
+  std::vector<double> theta, rho;
+  for (const auto& s : design.samples) {
+    theta.push_back(s.feedAngle);
+    rho.push_back(s.r2);
+  }
+  for (auto _ : state) {
+    const std::string csv = lens::csvTable(design);
+    lens::Budget budget;
+    lens::apertureBudget(theta, rho, {30.0, -10.0}, 1e-3, 100.0, budget);
+    benchmark::DoNotOptimize(csv.data());
+    benchmark::DoNotOptimize(budget);
+  }
+}
+BENCHMARK(BM_CsvAndBudget)->Unit(benchmark::kMillisecond);
+
+}  // namespace

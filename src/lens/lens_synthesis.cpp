@@ -1,0 +1,217 @@
+#include "lens/lens_synthesis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "design/ray_kernel.h"
+#include "lens/safeguarded_root.h"
+
+namespace lens {
+namespace {
+
+using Vec = design::Vec3T<double>;
+
+// A point of the given face at radius r with its unit normal pointing into the
+// dielectric (towards +z on the feed-side face, -z on the radiation-side face).
+struct FacePoint {
+  double z = 0.0;
+  double r = 0.0;
+  Vec normal;
+};
+
+FacePoint givenFacePoint(const LensSpec& spec, const Derived& derived, double r) {
+  const double sign = spec.side == Side::Inner ? 1.0 : -1.0;
+  FacePoint point;
+  point.r = r;
+  if (spec.surface == Surface::Flat) {
+    point.z = spec.edgeDistance;
+    point.normal(1) = sign;
+    return point;
+  }
+  const double Rs = derived.sphereRadius;
+  const double w = std::sqrt(std::max(0.0, Rs * Rs - r * r));
+  point.normal(1) = sign * w / Rs;
+  if (derived.centreBeyondRim) {
+    point.z = spec.center - w;
+    point.normal(2) = -sign * r / Rs;
+  } else {
+    point.z = spec.center + w;
+    point.normal(2) = sign * r / Rs;
+  }
+  return point;
+}
+
+// The sample's path length, or the failure that leaves it without one.
+struct Trace {
+  Sample sample;
+  Failure failure = Failure::None;
+};
+
+// f(t) = E(t) - P rises with t (dE/dt >= n - 1 > 0), so a root exists with
+// t >= 0 only if f(0) <= 0; the upper end of the bracket is found by doubling.
+template <class PathResidual>
+double pathLength(PathResidual residual, double start, double scale, Failure& failure) {
+  double slope = 0.0;
+  const double atZero = residual(0.0, slope);
+  if (!std::isfinite(atZero)) {
+    failure = Failure::NoPathLength;
+    return 0.0;
+  }
+  const double tolerance = 1e-13 * scale;
+  // Within rounding of 0 (an edge thickness of 0 at the rim) the faces meet.
+  if (atZero > tolerance) {
+    failure = Failure::FacesCross;
+    return 0.0;
+  }
+  if (atZero >= -tolerance) return 0.0;
+  double high = start > 0.0 ? start : scale;
+  for (int doubling = 0; residual(high, slope) < 0.0; ++doubling) {
+    if (doubling > 2000 || !std::isfinite(high)) {
+      failure = Failure::NoPathLength;
+      return 0.0;
+    }
+    high *= 2.0;
+  }
+  const double t = safeguardedRoot(residual, 0.0, high, start, tolerance);
+  if (!std::isfinite(t)) failure = Failure::NoPathLength;
+  return t;
+}
+
+Trace traceFromFeedSide(const LensSpec& spec, const Derived& derived, const FacePoint& given,
+                        double start, double scale) {
+  const double n = derived.n, D = spec.edgeDistance, P = derived.pathTarget;
+  Trace trace;
+  const auto ray = design::feedSideRay<double>(given.z, given.r, n, given.normal);
+  if (ray.L1 == 0.0) {
+    trace.failure = Failure::FaceAtFeed;
+    return trace;
+  }
+  if (!(design::DOT(ray.S, given.normal) > 0.0)) {
+    trace.failure = Failure::HiddenFromFeed;
+    return trace;
+  }
+  double z2 = 0.0, r2 = 0.0;
+  const auto residual = [&](double t, double& slope) {
+    slope = design::pathSlopeFromFeedSide(ray, n);
+    return design::pathFromFeedSide(ray, t, D, n, z2, r2) - P;
+  };
+  const double t = pathLength(residual, start, scale, trace.failure);
+  if (trace.failure != Failure::None) return trace;
+  design::pathFromFeedSide(ray, t, D, n, z2, r2);
+  // Leaving along the axis needs n*cos(angle of the ray inside) > 1.
+  if (!(n * ray.U(1) > 1.0)) trace.failure = Failure::ReflectedAtRadiationFace;
+  trace.sample = {given.z, given.r, z2, r2, t, std::atan2(given.r, given.z)};
+  return trace;
+}
+
+Trace traceFromRadiationSide(const LensSpec& spec, const Derived& derived,
+                             const FacePoint& given, double start, double scale) {
+  const double n = derived.n, D = spec.edgeDistance, P = derived.pathTarget;
+  Trace trace;
+  if (!(given.normal(1) < 0.0)) {
+    trace.failure = Failure::ParallelToAxis;
+    return trace;
+  }
+  const auto ray = design::radiationSideRay<double>(given.z, given.r, n, given.normal);
+  double z1 = 0.0, r1 = 0.0, L1 = 0.0;
+  const auto residual = [&](double t, double& slope) {
+    const double E = design::pathFromRadiationSide(ray, t, D, n, z1, r1, L1);
+    slope = design::pathSlopeFromRadiationSide(ray, n, z1, r1, L1);
+    return E - P;
+  };
+  const double t = pathLength(residual, start, scale, trace.failure);
+  if (trace.failure != Failure::None) return trace;
+  design::pathFromRadiationSide(ray, t, D, n, z1, r1, L1);
+  if (L1 == 0.0) {
+    trace.failure = Failure::FaceAtFeed;
+    return trace;
+  }
+  // The feed ray S must refract into the forward direction -U inside the
+  // lens: n*cos(angle between them) > 1.
+  // A feed ray against that direction meets the face from behind.
+  const double cosine = -(z1 * ray.U(1) + r1 * ray.U(2)) / L1;
+  if (!(cosine > 0.0)) {
+    trace.failure = Failure::HiddenFromFeed;
+  } else if (!(n * cosine > 1.0)) {
+    trace.failure = Failure::ReflectedAtFeedFace;
+  }
+  trace.sample = {z1, r1, given.z, given.r, t, std::atan2(r1, z1)};
+  return trace;
+}
+
+}  // namespace
+
+Derived derive(const LensSpec& spec) {
+  Derived derived;
+  derived.n = std::sqrt(spec.epsilon);
+  if (spec.surface == Surface::Sphere) {
+    const double offset = spec.edgeDistance - spec.center;
+    derived.sphereRadius = std::sqrt(spec.radius * spec.radius + offset * offset);
+    derived.centreBeyondRim = spec.center > spec.edgeDistance;
+  }
+  derived.edgeRay = std::sqrt(spec.radius * spec.radius + spec.edgeDistance * spec.edgeDistance);
+  derived.pathTarget = derived.edgeRay + derived.n * spec.edgeThickness;
+  return derived;
+}
+
+int64_t samplesForStep(double radius, double step) {
+  const double count = radius / step + 1.4;
+  if (std::isnan(count) || count < 1.0) return 0;
+  if (count >= 9.0e18) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(count);
+}
+
+std::string describe(Failure failure) {
+  switch (failure) {
+    case Failure::None: return "the lens exists";
+    case Failure::BeyondSphere: return "the sample lies beyond the sphere of the given face";
+    case Failure::FaceAtFeed: return "the face passes through the feed";
+    case Failure::HiddenFromFeed: return "the feed-side face is hidden from the feed (met from behind)";
+    case Failure::ParallelToAxis:
+      return "the radiation-side face is parallel to the axis: no ray leaves it along the axis";
+    case Failure::FacesCross:
+      return "the faces cross: even a path length of 0 in the lens exceeds the path target";
+    case Failure::NoPathLength: return "no path length in the lens meets the path condition";
+    case Failure::ReflectedAtRadiationFace:
+      return "total internal reflection: the ray cannot leave the radiation-side face along the axis";
+    case Failure::ReflectedAtFeedFace:
+      return "total internal reflection: the feed-side face cannot turn the feed ray into the lens";
+  }
+  return "unknown failure";
+}
+
+Design synthesize(const LensSpec& spec, double step, int64_t count) {
+  Design design;
+  design.spec = spec;
+  design.derived = derive(spec);
+  design.step = step;
+  design.plannedSamples = count;
+  design.samples.reserve(static_cast<std::size_t>(std::max<int64_t>(count, 0)));
+  // Residuals are judged against the lens's own size.
+  const double scale = std::max({std::fabs(design.derived.pathTarget), spec.radius, 1e-300});
+  double start = 0.0;  // each sample starts from its neighbour's path length
+  for (int64_t i = 1; i <= count; ++i) {
+    const double r = static_cast<double>(i - 1) * step;
+    Trace trace;
+    if (spec.surface == Surface::Sphere && r > design.derived.sphereRadius) {
+      trace.failure = Failure::BeyondSphere;
+    } else {
+      const FacePoint given = givenFacePoint(spec, design.derived, r);
+      trace = spec.side == Side::Inner
+                  ? traceFromFeedSide(spec, design.derived, given, start, scale)
+                  : traceFromRadiationSide(spec, design.derived, given, start, scale);
+    }
+    if (trace.failure != Failure::None) {
+      design.failure = trace.failure;
+      design.failedSample = i;
+      design.failedRadius = r;
+      return design;
+    }
+    design.samples.push_back(trace.sample);
+    start = trace.sample.pathLength;
+  }
+  return design;
+}
+
+}  // namespace lens

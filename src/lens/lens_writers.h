@@ -1,0 +1,33 @@
+// Writers of a design: each turns the design into the bytes of one file
+// format, without touching files (the command writes them).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lens/lens_synthesis.h"
+
+namespace lens {
+
+// CSV: a header line, then one row per sample: z1,r1,z2,r2,path_length,
+// feed_angle_deg, each number in the fewest digits that read back to the same
+// double. Lines end with a line feed.
+std::string csvTable(const Design& design);
+
+// Binary STL of the lens as a closed solid of revolution about the z axis:
+// feed-side face, rim band, radiation-side face, each facet with its outward
+// unit normal. `segments` facets around the axis (>= 3); every coordinate
+// multiplied by `scale`. Each face's profile keeps only the samples needed to
+// stay within the chord error of the segments around the axis,
+// R (1 - cos(pi/segments)), R the largest radius.
+std::string stlSolid(const Design& design, int32_t segments, double scale);
+
+// Facets of that solid.
+int64_t stlFacetCount(const std::string& stl);
+
+// SVG: the meridian section of the lens (both halves), the feed, and every
+// rayStep-th ray (samples 1, 1+rayStep, ... and the rim sample, mirrored) from
+// the feed through both faces to a plane beyond the lens.
+std::string svgSection(const Design& design, int64_t rayStep);
+
+}  // namespace lens

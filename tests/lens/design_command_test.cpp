@@ -1,0 +1,279 @@
+// The design command through the built program: its CSV against the dialogue's
+// printed table, its files through outside checks, its refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "csv_faces.h"
+#include "run_program.h"
+#include "snell_trace.h"
+#include "temp_folder.h"
+
+namespace {
+
+using lenstest::readFile;
+using lenstest::TempFolder;
+
+struct CommandRun {
+  int status = -1;
+  std::string out, errors;
+};
+
+CommandRun runDesign(const TempFolder& folder, const std::string& arguments) {
+  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM "' design " +
+                              arguments + " > design-out.txt 2> design-errors.txt";
+  const int raw = std::system(command.c_str());
+  CommandRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = readFile(folder.name("design-out.txt"));
+  run.errors = readFile(folder.name("design-errors.txt"));
+  std::filesystem::remove(folder.name("design-out.txt"));
+  std::filesystem::remove(folder.name("design-errors.txt"));
+  return run;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Rows of the dialogue's design table: five E12.4 numbers each.
+std::vector<std::vector<std::string>> dialogueRows(const std::string& output) {
+  static const std::regex row(R"(^ ( +-?\d\.\d{4}E[+-]\d\d){5}$)");
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!std::regex_match(line, row)) continue;
+    std::istringstream fields(line);
+    std::vector<std::string> values(5);
+    for (auto& value : values) fields >> value;
+    rows.push_back(values);
+  }
+  return rows;
+}
+
+// Half a unit of the last printed digit of an E12.4 field.
+double halfUnit(const std::string& printed) {
+  const int exponent = std::stoi(printed.substr(printed.find('E') + 1));
+  return 0.5e-4 * std::pow(10.0, exponent);
+}
+
+struct WorkedDesign {
+  const char* name;
+  const char* replies;  // side, dielectric constant, R D, T, surface (and centre), step
+  const char* options;
+  double n;
+};
+
+const WorkedDesign WORKED[] = {
+    {"flat inner face", "1\n2.56\n10 10\n1\n1\n1\n",
+     "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1", 1.6},
+    {"flat outer face", "2\n2.56\n10 10\n1\n1\n2\n",
+     "--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 2", 1.6},
+    {"flat inner face, fine step", "1\n4\n10 15\n0.5\n1\n0.25\n",
+     "--side inner --eps 4 --radius 10 --edge-distance 15 --edge-thickness 0.5 --step 0.25", 2.0},
+    {"spherical outer face", "2\n2.56\n10 12\n0.5\n2\n0\n1\n",
+     "--side outer --eps 2.56 --radius 10 --edge-distance 12 --edge-thickness 0.5 --surface sphere "
+     "--center 0 --step 1",
+     1.6},
+    {"concave inner face", "1\n3\n8 10\n1\n2\n5\n0.5\n",
+     "--side inner --eps 3 --radius 8 --edge-distance 10 --edge-thickness 1 --surface sphere --center 5 "
+     "--step 0.5",
+     std::sqrt(3.0)},
+};
+
+// Each printed value agrees with the CSV to its printed digits, allowing for
+// the dialogue's own convergence: its path residual of up to 1e-4 moves its
+// values by up to 1e-4/(n-1).
+TEST(DesignCommand, CsvAgreesWithTheDialoguesPrintedTable) {
+  for (const auto& worked : WORKED) {
+    SCOPED_TRACE(worked.name);
+    TempFolder folder;
+    const auto session = lenstest::runWithReplyFile(
+        folder, std::string("lens.out\n") + worked.replies + "n\n0\nn\nn\n");
+    ASSERT_EQ(session.status, 0) << session.errors;
+    const auto printed = dialogueRows(readFile(folder.name("lens.out")));
+    ASSERT_FALSE(printed.empty());
+
+    const auto run = runDesign(folder, std::string(worked.options) + " --csv table.csv");
+    ASSERT_EQ(run.status, 0) << run.errors << run.out;
+    std::string header;
+    const auto rows = lenstest::readCsv(readFile(folder.name("table.csv")), header);
+    ASSERT_EQ(rows.size(), printed.size());
+    const double convergence = 1e-4 / (worked.n - 1.0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      for (std::size_t k = 0; k < 5; ++k) {
+        const double value = std::stod(printed[i][k]);
+        EXPECT_NEAR(rows[i][k], value, halfUnit(printed[i][k]) + convergence)
+            << "row " << i + 1 << " column " << k + 1 << " printed " << printed[i][k];
+      }
+    }
+  }
+}
+
+// Silicon, alumina and foam through the program: the CSV file's faces bring
+// every ray out parallel with equal optical paths (a trace of the test's own).
+TEST(DesignCommand, LensesBeyondTheDialogueFocus) {
+  struct Case {
+    const char* options;
+    double epsilon, radius;
+  };
+  const Case cases[] = {
+      {"--side inner --eps 11.7 --radius 10 --edge-distance 10 --edge-thickness 1", 11.7, 10},
+      {"--side outer --eps 9.8 --radius 10 --edge-distance 10 --edge-thickness 1", 9.8, 10},
+      {"--side inner --eps 1.1 --radius 10 --edge-distance 40 --edge-thickness 1", 1.1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    TempFolder folder;
+    const auto run = runDesign(folder, std::string(c.options) + " --samples 1001 --csv lens.csv");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.out.find("  Samples:                   1001"), std::string::npos) << run.out;
+    std::string header;
+    const auto rows = lenstest::readCsv(readFile(folder.name("lens.csv")), header);
+    ASSERT_EQ(rows.size(), 1001u);
+    const auto feedFace = lenstest::feedFaceOf(rows);
+    const auto radiationFace = lenstest::radiationFaceOf(rows);
+    double plane = 0.0;
+    for (const auto& row : rows) plane = std::max(plane, row[2] + 1.0);
+    double shortest = 1e300, longest = -1e300;
+    for (std::size_t i = 0; i < rows.size(); i += 10) {
+      const auto ray = lenstest::traceSample(feedFace, radiationFace, i, std::sqrt(c.epsilon), plane);
+      ASSERT_TRUE(ray.has_value()) << "sample " << i + 1;
+      EXPECT_LT(std::fabs(ray->exitAngle), 1e-3) << "sample " << i + 1;
+      shortest = std::min(shortest, ray->opticalPath);
+      longest = std::max(longest, ray->opticalPath);
+    }
+    EXPECT_LT(longest - shortest, 1e-3 * c.radius);
+  }
+}
+
+TEST(DesignCommand, FilesAskedForAreWritten) {
+  TempFolder folder;
+  const auto run = runDesign(folder,
+                             "--side inner --eps 11.7 --radius 10 --edge-distance 10 --edge-thickness 1 "
+                             "--samples 501 --stl lens.stl --segments 90 --scale 0.001 --svg lens.svg "
+                             "--rays 100 --aperture 60,-10 --aperture 0,0 --frequency 100 --unit mm");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  const std::string stl = readFile(folder.name("lens.stl"));
+  ASSERT_GT(stl.size(), 84u);
+  EXPECT_EQ((stl.size() - 84) % 50, 0u);
+  // Scaled to metres: the largest coordinate is the radiation-side rim, about 10.3 mm.
+  float x = 0.0f;
+  std::memcpy(&x, stl.data() + 84 + 12, 4);
+  EXPECT_LT(std::fabs(x), 0.02f);
+  const std::string svg = readFile(folder.name("lens.svg"));
+  EXPECT_EQ(svg.rfind("<svg", 100), svg.find("<svg"));
+  // Two feeds, each with its own record; the directivity with the unit and frequency.
+  EXPECT_NE(run.out.find("Feed 60 deg at -10 dB"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Feed 0 deg at 0 dB"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  Spillover loss:"), std::string::npos);
+  EXPECT_NE(run.out.find("dBi (diameter "), std::string::npos);
+}
+
+TEST(DesignCommand, TableToStandardOutputMovesTheSummaryToStandardError) {
+  TempFolder folder;
+  const auto run = runDesign(
+      folder, "--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 2 --csv -");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(firstLine(run.out), lenstest::CSV_HEADER);
+  std::string header;
+  EXPECT_EQ(lenstest::readCsv(run.out, header).size(), 6u);
+  EXPECT_EQ(firstLine(run.errors), "Lens design: outer (radiation-side) face flat given, dielectric constant 2.56");
+}
+
+// Where no lens exists: the summary names the cause and the sample, status 3,
+// and no file is written.
+TEST(DesignCommand, NoLensNoFiles) {
+  struct Case {
+    const char* options;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --surface sphere "
+       "--center 15 --step 2",
+       "  No lens: at sample 5 (radius 8) the feed-side face is hidden from the feed (met from behind)"},
+      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --surface sphere "
+       "--center 10 --step 1.5",
+       "  No lens: at sample 8 (radius 10.5) the sample lies beyond the sphere of the given face"},
+      {"--side inner --eps 1.1 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1",
+       "  No lens: at sample 5 (radius 4) total internal reflection: the ray cannot leave the "
+       "radiation-side face along the axis"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const auto run = runDesign(folder, std::string(c.options) + " --csv a.csv --stl a.stl --svg a.svg");
+    EXPECT_EQ(run.status, 3) << c.options;
+    EXPECT_NE(run.out.find(std::string(c.line) + "\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.options;
+  }
+}
+
+// Bad command lines: one line naming the option and what is expected, then
+// the usage hint, the command-line error's status, nothing written.
+TEST(DesignCommand, BadCommandLines) {
+  const std::string lens = "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 ";
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", "--side is required"},
+      {"--side inner --radius 10 --edge-distance 10 --edge-thickness 1 --step 1", "--eps is required"},
+      {lens + "--step 1 --eps 1", "--eps: a dielectric constant above 1 is expected, got '1'"},
+      {lens + "--step 1 --eps abc", "--eps: a dielectric constant above 1 is expected, got 'abc'"},
+      {lens + "--step 1 --radius -10", "--radius: a number above 0 is expected, got '-10'"},
+      {lens + "--step 1 --edge-thickness -1",
+       "--edge-thickness: a number of 0 or more is expected, got '-1'"},
+      {lens + "--step 1 --side left", "--side: inner or outer is expected, got 'left'"},
+      {lens + "--step 1 --surface cone", "--surface: flat or sphere is expected, got 'cone'"},
+      {lens, "--step or --samples is required"},
+      {lens + "--step 1 --samples 11", "--step excludes --samples"},
+      {lens + "--step 100",
+       "--step: a step giving 2 to 1000000 samples over the radius is expected, got 1 samples"},
+      {lens + "--samples 1", "--samples: a whole number from 2 to 1000000 is expected, got '1'"},
+      {lens + "--step 1 --surface sphere", "--center (with --surface sphere) is required"},
+      {lens + "--step 1 --center 5", "--center: applies to --surface sphere only"},
+      {lens + "--step 1 --stl a.stl --segments 2",
+       "--segments: a whole number from 3 to 100000 is expected, got '2'"},
+      {lens + "--step 1 --segments 90", "--segments requires --stl"},
+      {lens + "--step 1 --stl a.stl --scale 0", "--scale: a number above 0 is expected, got '0'"},
+      {lens + "--step 1 --aperture 30",
+       "--aperture: a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB) is expected, got '30'"},
+      {lens + "--step 1 --aperture 360,-10",
+       "--aperture: a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB) is expected, got "
+       "'360,-10'"},
+      {lens + "--step 3 --aperture 30,-10", "--aperture: a design of at least 5 samples is expected"},
+      {lens + "--step 1 --aperture 30,-10 --frequency 30", "--frequency requires --unit"},
+      {lens + "--step 1 --aperture 30,-10 --frequency 30 --unit ft",
+       "--unit: mm, cm, m or in is expected, got 'ft'"},
+      {lens + "--step 1 --stl a.csv --svg out.csv", "--svg: a file other than that of --csv is expected"},
+      {lens + "--step 1 --colour red", "The following arguments were not expected: red --colour"},
+      {lens + "--step 1 --eps", "--eps: 1 required FLOAT missing"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const auto run = runDesign(folder, "--csv out.csv " + c.arguments);
+    EXPECT_EQ(run.status, 64) << c.arguments;
+    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), "lensdesign: " + c.message) << c.arguments;
+    EXPECT_EQ(run.errors.find("\nUsage: "), run.errors.find('\n')) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.arguments;
+  }
+}
+
+TEST(DesignCommand, UnwritableFileIsAnInputOutputError) {
+  TempFolder folder;
+  const auto run = runDesign(folder,
+                             "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 "
+                             "--step 1 --csv no-such-folder/a.csv");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "lensdesign: input/output error: cannot write 'no-such-folder/a.csv'\n");
+}
+
+}  // namespace
