@@ -203,16 +203,16 @@ int64_t checkCombination(const DesignOptions& o) {
   return count;
 }
 
-lens::LensSpec specOf(const DesignOptions& o) {
-  lens::LensSpec spec;
-  spec.side = o.side == "inner" ? lens::Side::Inner : lens::Side::Outer;
-  spec.surface = o.surface == "sphere" ? lens::Surface::Sphere : lens::Surface::Flat;
-  spec.epsilon = o.epsilon;
-  spec.radius = o.radius;
-  spec.edgeDistance = o.edgeDistance;
-  spec.edgeThickness = o.edgeThickness;
-  spec.center = o.center;
-  return spec;
+lens::LensRequest specOf(const DesignOptions& o) {
+  lens::LensRequest request;
+  request.side = o.side == "inner" ? lens::Side::Inner : lens::Side::Outer;
+  request.surface = o.surface == "sphere" ? lens::Surface::Sphere : lens::Surface::Flat;
+  request.epsilon = o.epsilon;
+  request.radius = o.radius;
+  request.edgeDistance = o.edgeDistance;
+  request.edgeThickness = o.edgeThickness;
+  request.center = o.center;
+  return request;
 }
 
 void line(std::ostream& out, const char* format, auto... values) {
@@ -222,15 +222,15 @@ void line(std::ostream& out, const char* format, auto... values) {
 }
 
 void printDesign(std::ostream& out, const lens::Design& design) {
-  const auto& spec = design.spec;
+  const auto& request = design.request;
   const auto& derived = design.derived;
   line(out, "Lens design: %s face %s given, dielectric constant %.6g",
-       spec.side == lens::Side::Inner ? "inner (feed-side)" : "outer (radiation-side)",
-       spec.surface == lens::Surface::Flat ? "flat" : "spherical", spec.epsilon);
+       request.side == lens::Side::Inner ? "inner (feed-side)" : "outer (radiation-side)",
+       request.surface == lens::Surface::Flat ? "flat" : "spherical", request.epsilon);
   line(out, "  Refractive index:          %.6f", derived.n);
   line(out, "  Edge ray length:           %.6f", derived.edgeRay);
   line(out, "  Path target:               %.6f", derived.pathTarget);
-  if (spec.surface == lens::Surface::Sphere) line(out, "  Sphere radius:             %.6f", derived.sphereRadius);
+  if (request.surface == lens::Surface::Sphere) line(out, "  Sphere radius:             %.6f", derived.sphereRadius);
   line(out, "  Samples:                   %lld (step %.6g)", static_cast<long long>(design.plannedSamples),
        design.step);
   if (!design.complete()) {
@@ -273,9 +273,9 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 // Runs the command once the options have passed their checks.
 int runDesign(const DesignOptions& o) {
   const int64_t count = checkCombination(o);
-  const lens::LensSpec spec = specOf(o);
+  const lens::LensRequest request = specOf(o);
   const double step = o.stepOption->count() > 0 ? o.step : o.radius / static_cast<double>(count - 1);
-  const lens::Design design = lens::synthesize(spec, step, count);
+  const lens::Design design = lens::synthesize(request, step, count);
   // With the table on standard output the summary goes to standard error.
   std::ostream& summary = o.csv == "-" ? std::cerr : std::cout;
   printDesign(summary, design);

@@ -15,13 +15,13 @@
 
 namespace {
 
-lens::LensSpec silicon() {
-  lens::LensSpec spec;
-  spec.epsilon = 11.7;
-  spec.radius = 10.0;
-  spec.edgeDistance = 10.0;
-  spec.edgeThickness = 1.0;
-  return spec;
+lens::LensRequest silicon() {
+  lens::LensRequest request;
+  request.epsilon = 11.7;
+  request.radius = 10.0;
+  request.edgeDistance = 10.0;
+  request.edgeThickness = 1.0;
+  return request;
 }
 
 constexpr int64_t SAMPLES = 3501;

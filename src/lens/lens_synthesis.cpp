@@ -20,12 +20,12 @@ struct FacePoint {
   Vec normal;
 };
 
-FacePoint givenFacePoint(const LensSpec& spec, const Derived& derived, double r) {
-  const double sign = spec.side == Side::Inner ? 1.0 : -1.0;
+FacePoint givenFacePoint(const LensRequest& request, const Derived& derived, double r) {
+  const double sign = request.side == Side::Inner ? 1.0 : -1.0;
   FacePoint point;
   point.r = r;
-  if (spec.surface == Surface::Flat) {
-    point.z = spec.edgeDistance;
+  if (request.surface == Surface::Flat) {
+    point.z = request.edgeDistance;
     point.normal(1) = sign;
     return point;
   }
@@ -33,10 +33,10 @@ FacePoint givenFacePoint(const LensSpec& spec, const Derived& derived, double r)
   const double w = std::sqrt(std::max(0.0, Rs * Rs - r * r));
   point.normal(1) = sign * w / Rs;
   if (derived.centreBeyondRim) {
-    point.z = spec.center - w;
+    point.z = request.center - w;
     point.normal(2) = -sign * r / Rs;
   } else {
-    point.z = spec.center + w;
+    point.z = request.center + w;
     point.normal(2) = sign * r / Rs;
   }
   return point;
@@ -78,9 +78,9 @@ double pathLength(PathResidual residual, double start, double scale, Failure& fa
   return t;
 }
 
-Trace traceFromFeedSide(const LensSpec& spec, const Derived& derived, const FacePoint& given,
+Trace traceFromFeedSide(const LensRequest& request, const Derived& derived, const FacePoint& given,
                         double start, double scale) {
-  const double n = derived.n, D = spec.edgeDistance, P = derived.pathTarget;
+  const double n = derived.n, D = request.edgeDistance, P = derived.pathTarget;
   Trace trace;
   const auto ray = design::feedSideRay<double>(given.z, given.r, n, given.normal);
   if (ray.L1 == 0.0) {
@@ -105,9 +105,9 @@ Trace traceFromFeedSide(const LensSpec& spec, const Derived& derived, const Face
   return trace;
 }
 
-Trace traceFromRadiationSide(const LensSpec& spec, const Derived& derived,
+Trace traceFromRadiationSide(const LensRequest& request, const Derived& derived,
                              const FacePoint& given, double start, double scale) {
-  const double n = derived.n, D = spec.edgeDistance, P = derived.pathTarget;
+  const double n = derived.n, D = request.edgeDistance, P = derived.pathTarget;
   Trace trace;
   if (!(given.normal(1) < 0.0)) {
     trace.failure = Failure::ParallelToAxis;
@@ -142,16 +142,16 @@ Trace traceFromRadiationSide(const LensSpec& spec, const Derived& derived,
 
 }  // namespace
 
-Derived derive(const LensSpec& spec) {
+Derived derive(const LensRequest& request) {
   Derived derived;
-  derived.n = std::sqrt(spec.epsilon);
-  if (spec.surface == Surface::Sphere) {
-    const double offset = spec.edgeDistance - spec.center;
-    derived.sphereRadius = std::sqrt(spec.radius * spec.radius + offset * offset);
-    derived.centreBeyondRim = spec.center > spec.edgeDistance;
+  derived.n = std::sqrt(request.epsilon);
+  if (request.surface == Surface::Sphere) {
+    const double offset = request.edgeDistance - request.center;
+    derived.sphereRadius = std::sqrt(request.radius * request.radius + offset * offset);
+    derived.centreBeyondRim = request.center > request.edgeDistance;
   }
-  derived.edgeRay = std::sqrt(spec.radius * spec.radius + spec.edgeDistance * spec.edgeDistance);
-  derived.pathTarget = derived.edgeRay + derived.n * spec.edgeThickness;
+  derived.edgeRay = std::sqrt(request.radius * request.radius + request.edgeDistance * request.edgeDistance);
+  derived.pathTarget = derived.edgeRay + derived.n * request.edgeThickness;
   return derived;
 }
 
@@ -181,26 +181,26 @@ std::string describe(Failure failure) {
   return "unknown failure";
 }
 
-Design synthesize(const LensSpec& spec, double step, int64_t count) {
+Design synthesize(const LensRequest& request, double step, int64_t count) {
   Design design;
-  design.spec = spec;
-  design.derived = derive(spec);
+  design.request = request;
+  design.derived = derive(request);
   design.step = step;
   design.plannedSamples = count;
   design.samples.reserve(static_cast<std::size_t>(std::max<int64_t>(count, 0)));
   // Residuals are judged against the lens's own size.
-  const double scale = std::max({std::fabs(design.derived.pathTarget), spec.radius, 1e-300});
+  const double scale = std::max({std::fabs(design.derived.pathTarget), request.radius, 1e-300});
   double start = 0.0;  // each sample starts from its neighbour's path length
   for (int64_t i = 1; i <= count; ++i) {
     const double r = static_cast<double>(i - 1) * step;
     Trace trace;
-    if (spec.surface == Surface::Sphere && r > design.derived.sphereRadius) {
+    if (request.surface == Surface::Sphere && r > design.derived.sphereRadius) {
       trace.failure = Failure::BeyondSphere;
     } else {
-      const FacePoint given = givenFacePoint(spec, design.derived, r);
-      trace = spec.side == Side::Inner
-                  ? traceFromFeedSide(spec, design.derived, given, start, scale)
-                  : traceFromRadiationSide(spec, design.derived, given, start, scale);
+      const FacePoint given = givenFacePoint(request, design.derived, r);
+      trace = request.side == Side::Inner
+                  ? traceFromFeedSide(request, design.derived, given, start, scale)
+                  : traceFromRadiationSide(request, design.derived, given, start, scale);
     }
     if (trace.failure != Failure::None) {
       design.failure = trace.failure;

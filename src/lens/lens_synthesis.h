@@ -22,7 +22,7 @@ namespace lens {
 enum class Side { Inner, Outer };      // the face that is given: towards the feed, or away
 enum class Surface { Flat, Sphere };   // the given face's shape
 
-struct LensSpec {
+struct LensRequest {
   Side side = Side::Inner;
   Surface surface = Surface::Flat;
   double epsilon = 0.0;        // dielectric constant, above 1
@@ -40,7 +40,7 @@ struct Derived {
   bool centreBeyondRim = false;  // sphere with C > D: the cap on the feed's side of the centre
 };
 
-Derived derive(const LensSpec& spec);
+Derived derive(const LensRequest& request);
 
 // Samples from the axis to the rim for a radial step h, as the dialogue counts
 // them: R/h + 1.4 truncated (0 when that is below 1 or not a number).
@@ -69,7 +69,7 @@ enum class Failure {
 std::string describe(Failure failure);
 
 struct Design {
-  LensSpec spec;
+  LensRequest request;
   Derived derived;
   double step = 0.0;
   int64_t plannedSamples = 0;
@@ -83,6 +83,6 @@ struct Design {
 
 // Samples 1..count at radius (i-1)*step of the given face. Stops at the first
 // sample where no lens exists.
-Design synthesize(const LensSpec& spec, double step, int64_t count);
+Design synthesize(const LensRequest& request, double step, int64_t count);
 
 }  // namespace lens

@@ -95,12 +95,12 @@ TEST(TaperLoss, UniformApertureLosesNothing) {
 // degree feeds at -10 dB integrated independently from a fine design's table
 // over the aperture radius are -6.33, -1.47 and -0.31 dB.
 TEST(TaperLoss, InnerFaceDesignIntegratesOverTheApertureRadius) {
-  lens::LensSpec spec;
-  spec.epsilon = 2.56;
-  spec.radius = 10;
-  spec.edgeDistance = 10;
-  spec.edgeThickness = 1;
-  const auto design = lens::synthesize(spec, 0.01, 1001);
+  lens::LensRequest request;
+  request.epsilon = 2.56;
+  request.radius = 10;
+  request.edgeDistance = 10;
+  request.edgeThickness = 1;
+  const auto design = lens::synthesize(request, 0.01, 1001);
   ASSERT_TRUE(design.complete());
   std::vector<double> theta, rho;
   for (const auto& s : design.samples) {

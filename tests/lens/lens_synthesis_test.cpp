@@ -14,26 +14,26 @@
 namespace {
 
 using lens::Failure;
-using lens::LensSpec;
+using lens::LensRequest;
 using lens::Side;
 using lens::Surface;
 
-LensSpec lensOf(Side side, Surface surface, double epsilon, double R, double D, double T,
+LensRequest lensOf(Side side, Surface surface, double epsilon, double R, double D, double T,
                 double C = 0.0) {
-  LensSpec spec;
-  spec.side = side;
-  spec.surface = surface;
-  spec.epsilon = epsilon;
-  spec.radius = R;
-  spec.edgeDistance = D;
-  spec.edgeThickness = T;
-  spec.center = C;
-  return spec;
+  LensRequest request;
+  request.side = side;
+  request.surface = surface;
+  request.epsilon = epsilon;
+  request.radius = R;
+  request.edgeDistance = D;
+  request.edgeThickness = T;
+  request.center = C;
+  return request;
 }
 
 struct NamedLens {
   const char* name;
-  LensSpec spec;
+  LensRequest request;
 };
 
 // Lenses beyond the dialogue's range (silicon, alumina, foam) and within it.
@@ -51,7 +51,7 @@ const NamedLens TRACED_LENSES[] = {
 TEST(LensSynthesis, RaysThroughTheCsvFacesLeaveParallelWithEqualPaths) {
   for (const auto& lens : TRACED_LENSES) {
     SCOPED_TRACE(lens.name);
-    const auto design = lens::synthesize(lens.spec, lens.spec.radius / 2000.0, 2001);
+    const auto design = lens::synthesize(lens.request, lens.request.radius / 2000.0, 2001);
     ASSERT_TRUE(design.complete()) << lens::describe(design.failure) << " at " << design.failedSample;
     std::string header;
     const auto rows = lenstest::readCsv(lens::csvTable(design), header);
@@ -62,19 +62,19 @@ TEST(LensSynthesis, RaysThroughTheCsvFacesLeaveParallelWithEqualPaths) {
     for (const auto& row : rows) plane = std::max(plane, row[2] + 1.0);
     double shortest = 1e300, longest = -1e300, worstAngle = 0.0;
     for (std::size_t i = 0; i < rows.size(); i += 20) {
-      const auto ray = lenstest::traceSample(feedFace, radiationFace, i, std::sqrt(lens.spec.epsilon), plane);
+      const auto ray = lenstest::traceSample(feedFace, radiationFace, i, std::sqrt(lens.request.epsilon), plane);
       ASSERT_TRUE(ray.has_value()) << "sample " << i + 1;
       worstAngle = std::max(worstAngle, std::fabs(ray->exitAngle));
       shortest = std::min(shortest, ray->opticalPath);
       longest = std::max(longest, ray->opticalPath);
     }
     EXPECT_LT(worstAngle, 1e-3);
-    EXPECT_LT(longest - shortest, 1e-3 * lens.spec.radius);
+    EXPECT_LT(longest - shortest, 1e-3 * lens.request.radius);
   }
 }
 
 TEST(LensSynthesis, CsvNumbersReadBackToTheSameDoubles) {
-  const auto design = lens::synthesize(TRACED_LENSES[0].spec, 0.1, 101);
+  const auto design = lens::synthesize(TRACED_LENSES[0].request, 0.1, 101);
   std::string header;
   const auto rows = lenstest::readCsv(lens::csvTable(design), header);
   EXPECT_EQ(header, lenstest::CSV_HEADER);
@@ -93,8 +93,8 @@ TEST(LensSynthesis, CsvNumbersReadBackToTheSameDoubles) {
 // The worked design of the dialogue (flat inner face, 2.56, R = D = T... = 10, 10, 1):
 // the axial sample solves (n - 1) t + D = P exactly.
 TEST(LensSynthesis, AxialSampleSolvesThePathConditionInClosedForm) {
-  const auto spec = lensOf(Side::Inner, Surface::Flat, 2.56, 10, 10, 1);
-  const auto design = lens::synthesize(spec, 1.0, 11);
+  const auto request = lensOf(Side::Inner, Surface::Flat, 2.56, 10, 10, 1);
+  const auto design = lens::synthesize(request, 1.0, 11);
   ASSERT_TRUE(design.complete());
   const double P = std::sqrt(200.0) + 1.6;
   EXPECT_NEAR(design.samples[0].pathLength, (P - 10.0) / 0.6, 1e-12);
@@ -115,7 +115,7 @@ TEST(LensSynthesis, SampleCountFollowsTheDialogue) {
 TEST(LensSynthesis, FailuresNameTheCauseAndTheSample) {
   struct Case {
     const char* name;
-    LensSpec spec;
+    LensRequest request;
     double step;
     int64_t count;
     Failure failure;
@@ -141,7 +141,7 @@ TEST(LensSynthesis, FailuresNameTheCauseAndTheSample) {
        Failure::FaceAtFeed, 1},
   };
   for (const Case& c : cases) {
-    const auto design = lens::synthesize(c.spec, c.step, c.count);
+    const auto design = lens::synthesize(c.request, c.step, c.count);
     EXPECT_EQ(design.failure, c.failure) << c.name << ": " << lens::describe(design.failure);
     EXPECT_EQ(design.failedSample, c.sample) << c.name;
     EXPECT_EQ(static_cast<int64_t>(design.samples.size()), c.sample - 1) << c.name;

@@ -17,17 +17,17 @@ namespace {
 
 using lenstest::TempFolder;
 
-lens::LensSpec specOf(lens::Side side, lens::Surface surface, double epsilon, double R, double D,
+lens::LensRequest specOf(lens::Side side, lens::Surface surface, double epsilon, double R, double D,
                       double T, double C = 0.0) {
-  lens::LensSpec spec;
-  spec.side = side;
-  spec.surface = surface;
-  spec.epsilon = epsilon;
-  spec.radius = R;
-  spec.edgeDistance = D;
-  spec.edgeThickness = T;
-  spec.center = C;
-  return spec;
+  lens::LensRequest request;
+  request.side = side;
+  request.surface = surface;
+  request.epsilon = epsilon;
+  request.radius = R;
+  request.edgeDistance = D;
+  request.edgeThickness = T;
+  request.center = C;
+  return request;
 }
 
 std::string commandOutput(const std::string& command) {
@@ -59,7 +59,7 @@ Facet facetAt(const std::string& stl, std::size_t index) {
 
 const struct {
   const char* name;
-  lens::LensSpec spec;
+  lens::LensRequest request;
   int32_t segments;
   double scale;
 } SOLIDS[] = {
@@ -75,7 +75,7 @@ const struct {
 TEST(StlSolid, ClosedOutwardSolidWithTheVolumeOfTheProfile) {
   for (const auto& solid : SOLIDS) {
     SCOPED_TRACE(solid.name);
-    const auto design = lens::synthesize(solid.spec, solid.spec.radius / 3500.0, 3501);
+    const auto design = lens::synthesize(solid.request, solid.request.radius / 3500.0, 3501);
     ASSERT_TRUE(design.complete()) << lens::describe(design.failure);
     const std::string stl = lens::stlSolid(design, solid.segments, solid.scale);
     const int64_t facets = lens::stlFacetCount(stl);
@@ -116,7 +116,7 @@ TEST(StlSolid, ClosedOutwardSolidWithTheVolumeOfTheProfile) {
 // A flat face needs no ring between axis and rim; a curved one keeps enough
 // rings to stay within the chord error of the segments.
 TEST(StlSolid, ProfileKeepsOnlyTheRingsTheSegmentsCanShow) {
-  const auto design = lens::synthesize(SOLIDS[0].spec, 10.0 / 3500.0, 3501);
+  const auto design = lens::synthesize(SOLIDS[0].request, 10.0 / 3500.0, 3501);
   const std::string coarse = lens::stlSolid(design, 36, 1);
   const std::string fine = lens::stlSolid(design, 360, 1);
   EXPECT_LT(lens::stlFacetCount(coarse) * 10, lens::stlFacetCount(fine));
@@ -134,7 +134,7 @@ TEST(StlSolid, ProfileKeepsOnlyTheRingsTheSegmentsCanShow) {
 }
 
 TEST(SvgSection, WellFormedWithEveryKthRayMirrored) {
-  const auto design = lens::synthesize(SOLIDS[0].spec, 0.1, 101);
+  const auto design = lens::synthesize(SOLIDS[0].request, 0.1, 101);
   const std::string svg = lens::svgSection(design, 25);
   TempFolder folder;
   const std::string path = folder.file("lens.svg", svg);
