@@ -50,10 +50,6 @@ int usageError(const CLI::App& cli, const CLI::Error& error) {
   return EXIT_USAGE;
 }
 
-}  // namespace
-
-namespace {
-
 int parseAndRun(int argc, char** argv) {
   CLI::App cli(DESCRIPTION, "lensdesign");
   cli.footer(FOOTER);

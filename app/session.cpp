@@ -6,6 +6,8 @@
 #include "app/exit_status.h"
 #include "app/prefixed_input.h"
 #include "dialogue/main_loop.h"
+#include "plot/plot_device.h"
+#include "records/dialogue_io.h"
 #include "records/session.h"
 #include "records/stop_signals.h"
 #include "svg/render.h"

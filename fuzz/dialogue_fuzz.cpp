@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "dialogue/main_loop.h"
+#include "plot/plot_device.h"
+#include "records/dialogue_io.h"
 #include "records/session.h"
 
 namespace {
@@ -67,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     channels.limitToCurrentFolder();
     records::ReplyReader replies(channels);
     plot::PlotDevice plot(channels);
-    graph::PlotDialogue plots(channels, replies, plot);
+    records::DialogueIo io(channels, replies);
+    graph::PlotDialogue plots(io, plot);
     auto state = std::make_unique<dialogue::DesignState>();
     const int status = records::runSession(channels, errors, [&] {
-      dialogue::runLensDesign(channels, replies, plot, plots, *state);
+      dialogue::runLensDesign(io, plot, plots, *state);
     });
     if (status != 0 && status != 1 && status != 2) std::abort();
   }

@@ -15,7 +15,7 @@ using records::CONSOLE_IN;
 using records::CONSOLE_OUT;
 using records::NL;
 
-void startUp(records::DialogueIo& io, plot::PlotDevice& plot) {
+void startUp(records::DialogueIo& io, plot::Plotter& plot) {
   records::Channels& channels = io.channels();
   records::ReplyReader& replies = io.replies();
   plot.presetCharacterSize(plot::START_CHARACTER_SIZE);
@@ -35,7 +35,7 @@ void startUp(records::DialogueIo& io, plot::PlotDevice& plot) {
 }
 
 // Shows the plot menu until the choice is 0.
-void plotMenu(records::DialogueIo& io, plot::PlotDevice& plot, graph::PlotDialogue& plots,
+void plotMenu(records::DialogueIo& io, plot::Plotter& plot, graph::PlotDialogue& plots,
               const design::LensProfile& p) {
   int32_t choice = 0;
   while (true) {
@@ -64,13 +64,7 @@ void plotMenu(records::DialogueIo& io, plot::PlotDevice& plot, graph::PlotDialog
 
 }  // namespace
 
-void runLensDesign(records::Channels& channels, records::ReplyReader& replies,
-                   plot::PlotDevice& plot, graph::PlotDialogue& plots, DesignState& state) {
-  records::DialogueIo io(channels, replies);
-  runLensDesign(io, plot, plots, state);
-}
-
-void runLensDesign(records::DialogueIo& io, plot::PlotDevice& plot, graph::PlotDialogue& plots,
+void runLensDesign(records::DialogueIo& io, plot::Plotter& plot, graph::PlotDialogue& plots,
                    DesignState& state) {
   records::Channels& channels = io.channels();
   startUp(io, plot);

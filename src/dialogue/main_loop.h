@@ -5,10 +5,8 @@
 #include "design/design_result.h"
 #include "dialogue/aperture.h"
 #include "graph/plot_dialogue.h"
-#include "plot/plot_device.h"
-#include "records/channels.h"
+#include "plot/plotter.h"
 #include "records/dialogue_io.h"
-#include "records/replies.h"
 
 namespace dialogue {
 
@@ -23,10 +21,7 @@ struct DesignState {
 
 // Runs the whole dialogue until the user declines another design, then closes
 // every file.
-void runLensDesign(records::DialogueIo& io, plot::PlotDevice& plot, graph::PlotDialogue& plots,
+void runLensDesign(records::DialogueIo& io, plot::Plotter& plot, graph::PlotDialogue& plots,
                    DesignState& state);
-// The same for a program that keeps the channels and the reply reader apart.
-void runLensDesign(records::Channels& channels, records::ReplyReader& replies,
-                   plot::PlotDevice& plot, graph::PlotDialogue& plots, DesignState& state);
 
 }  // namespace dialogue

@@ -63,6 +63,21 @@ std::string legendText(std::string_view label, int32_t width) {
   return field.substr(0, static_cast<size_t>(n));
 }
 
+// How many of the N values are finite.
+int32_t finiteCount(const float* Y, int32_t N) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < N; ++i) {
+    if (std::isfinite(Y[i])) ++count;
+  }
+  return count;
+}
+
+// Two console notes as one text, either of which may be empty.
+std::string joined(const std::string& first, const std::string& second) {
+  if (first.empty()) return second;
+  return first + "; " + second;
+}
+
 }  // namespace
 
 float PLIMIT(float v, float s, float e, float scale) {
@@ -129,6 +144,49 @@ std::string CurvePlotter::RAPLC(plot::Plotter& plot, std::span<const float> Xv,
     note = "Steps between data above 6999 taken as 6999";
   }
 
+  const int32_t left = finiteCount(Yp, N);
+  if (left == N) {
+    drawSamples(plot, Xp, Yp, N, NS, window, pattern);
+    return note;
+  }
+  if (left < 2) return "Curve not drawn: fewer than two samples with a finite value";
+  // A sample without a finite value breaks the curve: each run of finite
+  // samples is drawn on its own, a lone one as a dot.
+  for (int32_t first = 0; first < N;) {
+    if (!std::isfinite(Yp[first])) {
+      ++first;
+      continue;
+    }
+    int32_t end = first;
+    while (end < N && std::isfinite(Yp[end])) ++end;
+    drawSamples(plot, Xp + first, Yp + first, end - first, NS, window, pattern);
+    first = end;
+  }
+  return joined(note, "Samples without a finite value left out of the curve: " +
+                          std::to_string(N - left));
+}
+
+// Draws one curve through N samples with finite values (N >= 1), NS spline
+// points between neighbours, clamped to the window; the plotter's data mapping
+// is already set.
+void CurvePlotter::drawSamples(plot::Plotter& plot, const float* Xp, const float* Yp, int32_t N,
+                               int32_t NS, const Window& window, int32_t pattern) {
+  const float Xs = window.Xs;
+  const float Ys = window.Ys;
+  const float Xe = window.Xe;
+  const float Ye = window.Ye;
+  const plot::PageFrame& f = plot.frame();
+  const float XSCAL = plot.mapping().xScale;
+  const float YSCAL = plot.mapping().yScale;
+  const auto pageX = [&](float u) { return (u - Xs) * XSCAL + f.x0; };
+  const auto pageY = [&](float v) { return (v - Ys) * YSCAL + f.y0; };
+  if (N == 1) {
+    const float x = pageX(PLIMIT(Xp[0], Xs, Xe, XSCAL));
+    const float y = pageY(PLIMIT(Yp[0], Ys, Ye, YSCAL));
+    plot.MOVEPP(plot::PEN_UP, x, y, pattern);
+    plot.MOVEPP(plot::PEN_DOWN, x, y, pattern);
+    return;
+  }
   View1<const float> X{Xp}, Y{Yp};
   Work& w = *work_;
   SPLINP(Xp, Yp, N, w.B1.data(), w.C1.data(), w.D1.data());
@@ -154,10 +212,6 @@ std::string CurvePlotter::RAPLC(plot::Plotter& plot, std::span<const float> Xv,
   }
   SPLINP(w.XW.data(), w.YW.data(), P, w.B2.data(), w.C2.data(), w.D2.data());
 
-  const float XSCAL = mapping.xScale;
-  const float YSCAL = mapping.yScale;
-  const auto pageX = [&](float u) { return (u - Xs) * XSCAL + f.x0; };
-  const auto pageY = [&](float v) { return (v - Ys) * YSCAL + f.y0; };
   // The first point is the first sample itself.
   plot.MOVEPP(plot::PEN_UP, pageX(PLIMIT(X(1), Xs, Xe, XSCAL)), pageY(PLIMIT(Y(1), Ys, Ye, YSCAL)),
               pattern);
@@ -172,7 +226,6 @@ std::string CurvePlotter::RAPLC(plot::Plotter& plot, std::span<const float> Xv,
                   pageY(PLIMIT(value, Ys, Ye, YSCAL)), pattern);
     }
   }
-  return note;
 }
 
 void CurvePlotter::RAPLC(plot::Plotter& plot, records::Channels& channels, std::span<const float> X,

@@ -39,7 +39,10 @@ class CurvePlotter {
   //
   // A window axis with equal (or non-finite) ends gets a zero scale, and then
   // no curve is drawn; neither is one with fewer than two samples, more than
-  // MAX_SAMPLES, or abscissae that do not increase strictly. NS below 0 is
+  // MAX_SAMPLES, or abscissae that do not increase strictly. Samples whose
+  // value Y(i) is not finite are left out and break the curve: each run of
+  // finite samples is drawn as a curve of its own, a lone sample as a dot,
+  // and nothing when fewer than two samples are finite. NS below 0 is
   // taken as 0 and above MAX_STEPS as MAX_STEPS. Returns why the curve was not
   // drawn as drawn, or why NS was changed, as a console text (empty when
   // everything was as asked).
@@ -51,6 +54,9 @@ class CurvePlotter {
              std::span<const float> Y, const Window& w, int32_t NS, int32_t pattern);
 
  private:
+  void drawSamples(plot::Plotter& plot, const float* X, const float* Y, int32_t N, int32_t NS,
+                   const Window& w, int32_t pattern);
+
   struct Work;
   std::unique_ptr<Work> work_;
 };

@@ -1,5 +1,6 @@
 #include "graph/plot_dialogue.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "graph/axes.h"
@@ -70,10 +71,17 @@ bool PlotDialogue::joinsCurrentPage() {
 
 // New layout: the axis windows, with the data extremes as hints.
 void PlotDialogue::askWindow(std::span<const float> x, std::span<const float> y) {
-  xSmallest_ = x[0], xLargest_ = x[0], ySmallest_ = y[0], yLargest_ = y[0];
+  xSmallest_ = x[0], xLargest_ = x[0];
   for (size_t i = 1; i < x.size(); ++i) {
     if (x[i] < xSmallest_) xSmallest_ = x[i];
     if (x[i] > xLargest_) xLargest_ = x[i];
+  }
+  // The y hints span the values the curve can draw: the finite ones.
+  size_t first = 0;
+  while (first + 1 < y.size() && !std::isfinite(y[first])) ++first;
+  ySmallest_ = y[first], yLargest_ = y[first];
+  for (size_t i = first + 1; i < y.size(); ++i) {
+    if (!std::isfinite(y[i])) continue;
     if (y[i] < ySmallest_) ySmallest_ = y[i];
     if (y[i] > yLargest_) yLargest_ = y[i];
   }

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "hp2xx.h"
 #include "run_program.h"
+#include "svg/rendering.h"
 
 namespace {
 
@@ -183,22 +186,74 @@ TEST(ApertureSession, SubtendedAngleIsTheOneTheFeedSees) {
   }
 }
 
-TEST(ApertureSession, AFeedWhoseEdgeDensityUnderflowsStillGetsItsRecord) {
+TEST(ApertureSession, AFeedWhoseEdgeDensityUnderflowsStillGetsItsRecordAndItsGraph) {
   // Outer face spherical: the 20 degree feed leaves the edge of this wide lens
-  // at a density of exactly 0 in single precision.
+  // at a density of exactly 0 in single precision, -infinity dB on the graph.
   TempFolder folder;
   const std::string design = "2\n3.113\n37.76 25.83\n8.041\n2\n21.45\n0.3776\nn\n";
+  const std::string graph =
+      "0 40 10\n-60 0 10\naperture.plt\nAperture radius\nDensity, dB\n"
+      "n\ny\nFeed 20 degrees at -20 dB\n3 1\n2\nn\n";
   const auto run = runWithReplyFile(
-      folder, "lens.out\n" + design + ANALYSE + "20 -20\nn\ny\n30 -10\n" + LAST_FEED_AND_END);
+      folder, "lens.out\n" + design + ANALYSE + "20 -20\ny\n" + graph + "y\n30 -10\n" +
+                  LAST_FEED_AND_END);
   ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
   const std::string record =
       "\n Amplitude Taper Loss =  -17.61\n Feed Beamwidth =         20.00\n"
       " Beamwidth Level dB =    -20.00\n Aperture Taper dB =        Inf\n";
   const std::string output = readFile(folder.name("lens.out"));
   EXPECT_NE(output.find(record), std::string::npos) << output;
-  EXPECT_NE(run.console.find(record + " Plot? n"), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find(record + " Plot? y"), std::string::npos) << run.console;
   EXPECT_EQ(printedLosses(output).size(), 2u) << "the next feed follows in step";
   EXPECT_NE(run.console.find(" Try Another Design? n"), std::string::npos);
+  // The hints show the values the graph can draw, and the console says what is left out.
+  const size_t hints = run.console.find(" Y axis limits: ");
+  ASSERT_NE(hints, std::string::npos);
+  EXPECT_EQ(run.console.substr(hints, 60).find("Inf"), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find(" Samples without a finite value left out of the curve: "),
+            std::string::npos);
+
+  // The graph: the lit part of the aperture drawn, no field of asterisks, no NaN.
+  const std::string plot = readFile(folder.name("aperture.plt"));
+  EXPECT_EQ(plot.find('*'), std::string::npos);
+  for (const char* word : {"nan", "NaN", "inf", "Inf"}) {
+    EXPECT_EQ(plot.find(word), std::string::npos) << word;
+  }
+  size_t penDown = 0;
+  for (size_t at = plot.find("PD;PA"); at != std::string::npos; at = plot.find("PD;PA", at + 1)) {
+    ++penDown;
+  }
+  EXPECT_GT(penDown, 60u) << "the curve through the lit samples";
+  EXPECT_NE(plot.find("LBFeed 20 degrees at -20 dB"), std::string::npos);
+}
+
+// The same page read by outside tools: hp2xx, and the program's own SVG page
+// checked by xmllint and rendered by rsvg-convert.
+TEST(ApertureSession, TheGraphOfAnUnderflowingFeedRenders) {
+  TempFolder folder;
+  const auto run = runWithReplyFile(
+      folder, "lens.out\n2\n3.113\n37.76 25.83\n8.041\n2\n21.45\n0.3776\nn\n" + ANALYSE +
+                  "20 -20\ny\n0 40 10\n-60 0 10\naperture.plt\nAperture radius\nDensity, dB\n"
+                  "n\nn\n3 1\n2\nn\n"
+                  "n\nn\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string plot = folder.name("aperture.plt");
+  if (lenstest::hp2xxInstalled()) {
+    EXPECT_TRUE(lenstest::renderedCleanly(lenstest::renderWithHp2xx(folder, plot)));
+  } else {
+    std::cout << "hp2xx is not installed; the plot file was not rendered by it\n";
+  }
+  const int status = lenstest::statusOf("cd '" + folder.path().string() + "' && '" LENS_PROGRAM
+                                        "' svg aperture.plt > svg.log 2>&1");
+  EXPECT_EQ(status, 0) << readFile(folder.name("svg.log"));
+  EXPECT_EQ(readFile(folder.name("svg.log")), "aperture.svg\n");
+  const std::string page = folder.name("aperture.svg");
+  EXPECT_EQ(readFile(page).find("NaN"), std::string::npos);
+  EXPECT_EQ(readFile(page).find("nan"), std::string::npos);
+  LENS_REQUIRE_SVG_TOOLS();
+  EXPECT_TRUE(lenstest::wellFormedXml(page));
+  EXPECT_TRUE(lenstest::renderSvg(page, folder.name("aperture.png"), 50));
 }
 
 }  // namespace

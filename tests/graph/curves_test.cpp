@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <span>
 #include <limits>
 #include <string>
 #include <vector>
@@ -286,6 +288,84 @@ TEST_F(CurvePage, UnrepresentableSampleValuesStillGiveBoundedRecords) {
   curves_.RAPLC(plot_, tiny, x, {0.0f, 0.0f, 6e-45f, 4.0f}, 3, 2);
   curves_.RAPLC(plot_, x, y, {-big, -big, big, big}, 3, 2);
   for (const auto& record : drawn()) EXPECT_EQ(record.size(), 19u) << record;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Samples without a finite value ----
+
+// The page started afresh, so that each curve is read back alone.
+void startPage(plot::PlotDevice& plot, const lenstest::TempFolder& folder) {
+  plot.PINITF(2, folder.name("p.plt"));
+  plot.setFrame(graph::GRAPH_FRAME);
+}
+
+TEST_F(CurvePage, SamplesWithoutAFiniteValueBreakTheCurve) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<float> y;
+    int32_t steps;
+    std::vector<bool> down;  // pen of each move, in order
+    const char* note;
+  };
+  const std::vector<Case> cases = {
+      {"a gap inside", {0.0f, 1.0f, nan, 3.0f, 4.0f}, 0, {false, true, false, true},
+       "Samples without a finite value left out of the curve: 1"},
+      {"an unlit edge", {0.0f, 1.0f, 2.0f, -inf, -inf}, 0, {false, true, true},
+       "Samples without a finite value left out of the curve: 2"},
+      {"lone samples are dots", {0.0f, inf, 2.0f, nan, 4.0f}, 3,
+       {false, true, false, true, false, true},
+       "Samples without a finite value left out of the curve: 2"},
+      {"with a step note", {nan, 1.0f, 2.0f, 3.0f, 4.0f}, -1, {false, true, true, true},
+       "Steps between data below 0 taken as 0; Samples without a finite value left out of the "
+       "curve: 1"},
+  };
+  const float x[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startPage(plot_, folder_);
+    EXPECT_EQ(curves_.RAPLC(plot_, x, c.y, {0.0f, 0.0f, 4.0f, 4.0f}, c.steps, 1), c.note);
+    const auto m = moves();
+    ASSERT_EQ(m.size(), c.down.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+      EXPECT_EQ(m[i].down, c.down[i]) << i;
+      // Every move lies at a finite sample: x = 1.5 + 1.875 X inches, y = 1.2 + 1.25 Y.
+      const auto at = static_cast<size_t>(std::lround((m[i].x / 1016.0 - 1.5) / 1.875));
+      ASSERT_LT(at, 5u);
+      EXPECT_TRUE(std::isfinite(c.y[at])) << "move " << i << " at sample " << at;
+      EXPECT_NEAR(m[i].y, (1.2 + 1.25 * c.y[at]) * 1016.0, 2.0) << i;  // plotter units truncated
+    }
+  }
+}
+
+TEST_F(CurvePage, EachFinitePieceIsTheCurveOfItsSamplesAlone) {
+  // A smooth curve with its last samples unlit: what is drawn is exactly the
+  // curve through the lit samples, with the same steps and resampling.
+  const Crowded c(4000);
+  std::vector<float> y = c.y;
+  for (size_t i = 3000; i < y.size(); ++i) y[i] = -std::numeric_limits<float>::infinity();
+  curves_.RAPLC(plot_, c.x, y, {0.0f, 0.0f, 10.0f, 1.0f}, 2, 1);
+  const auto broken = drawn();
+  startPage(plot_, folder_);
+  graph::CurvePlotter alone;
+  const std::span<const float> litX(c.x.data(), 3000), litY(c.y.data(), 3000);
+  alone.RAPLC(plot_, litX, litY, {0.0f, 0.0f, 10.0f, 1.0f}, 2, 1);
+  EXPECT_EQ(broken, drawn());
+  EXPECT_GT(broken.size(), 1000u);
+  for (const auto& record : broken) EXPECT_EQ(record.find('*'), std::string::npos) << record;
+}
+
+TEST_F(CurvePage, FewerThanTwoFiniteSamplesDrawNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float x[] = {0.0f, 1.0f, 2.0f};
+  const float y[] = {nan, 1.0f, -std::numeric_limits<float>::infinity()};
+  EXPECT_EQ(curves_.RAPLC(plot_, x, y, {0.0f, 0.0f, 2.0f, 1.0f}, 0, 1),
+            "Curve not drawn: fewer than two samples with a finite value");
+  EXPECT_TRUE(drawn().empty());
 }
 
 }  // namespace
