@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 
+#include "records/ask_again.h"
 #include "records/format.h"
 #include "records/messages.h"
 #include "records/questions.h"
@@ -67,22 +68,33 @@ std::optional<std::string> Channels::refusal(int32_t channel, const std::string&
 }
 
 std::string Channels::acceptableName(int32_t channel, std::string name) {
-  for (;;) {
-    const std::optional<std::string> why = refusal(channel, name);
-    if (!why) return name;
-    const auto asked = askedNames_.find(channel);
-    if (!consoleMode() || asked == askedNames_.end()) failOpen(channel, *why);
-    write(CONSOLE_OUT, " ", *why);
-    const AskedName question = asked->second;
-    showPrompt(CONSOLE_OUT, question.prompt);
-    std::string line;
-    if (!readLine(CONSOLE_IN, line)) {
-      throw IoError(CONSOLE_IN, "end of console input while a reply was expected (" +
-                                    std::string(questionDescription(question.prompt)) + ")");
-    }
-    const std::string field = A(question.width, line);
-    name = field.substr(0, field.find_last_not_of(' ') + 1);
+  bool named = false;  // the first name comes with the call; later ones are asked for
+  askUntilAccepted(
+      [&] {
+        if (named) name = askNameAgain(channel);
+        named = true;
+      },
+      [&]() -> std::optional<std::string> {
+        std::optional<std::string> why = refusal(channel, name);
+        // Only a name asked at the console can be asked for again.
+        if (why && (!consoleMode() || !askedNames_.count(channel))) failOpen(channel, *why);
+        return why;
+      },
+      [&](const std::string& why) { write(CONSOLE_OUT, " ", why); });
+  return name;
+}
+
+// The file-name question of the channel once more, at the console.
+std::string Channels::askNameAgain(int32_t channel) {
+  const AskedName question = askedNames_.at(channel);
+  showPrompt(CONSOLE_OUT, question.prompt);
+  std::string line;
+  if (!readLine(CONSOLE_IN, line)) {
+    throw IoError(CONSOLE_IN, "end of console input while a reply was expected (" +
+                                  std::string(questionDescription(question.prompt)) + ")");
   }
+  const std::string field = A(question.width, line);
+  return field.substr(0, field.find_last_not_of(' ') + 1);
 }
 
 void Channels::openWrite(int32_t channel, const std::string& name) {

@@ -149,6 +149,7 @@ class Channels {
   // The name to open: the given one, or at the console the answer to the name
   // question asked again until it is not refused.
   std::string acceptableName(int32_t channel, std::string name);
+  std::string askNameAgain(int32_t channel);
   bool consoleMode() const { return inputs_.count(REPLY_FILE) == 0; }
   [[noreturn]] void failOpen(int32_t channel, const std::string& why) const;
   [[noreturn]] void failWrite(int32_t channel, int errorNumber, const std::string& name);

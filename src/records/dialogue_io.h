@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "records/ask_again.h"
 #include "records/channels.h"
 #include "records/replies.h"
 
@@ -40,12 +41,9 @@ class DialogueIo {
   // record shows nothing).
   template <class Ask, class Refusal>
   void askUntilAccepted(Ask&& ask, Refusal&& refusal) {
-    for (;;) {
-      ask();
-      const std::optional<std::string> why = refusal();
-      if (!why) return;
-      if (!why->empty()) channels_.write(CONSOLE_OUT, *why);
-    }
+    records::askUntilAccepted(ask, refusal, [this](const std::string& why) {
+      if (!why.empty()) channels_.write(CONSOLE_OUT, why);
+    });
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "records/ask_again.h"
 #include "records/format.h"
 #include "records/messages.h"
 #include "records/questions.h"
@@ -194,37 +195,41 @@ void ReplyReader::readValues(int32_t channel, bool echo, std::vector<Target> tar
   const std::string prompt = channels_.lastPrompt();
   const std::string_view question = questionDescription(prompt);
   const std::string about = question.empty() ? "" : " (" + std::string(question) + ")";
-  for (;;) {
-    std::vector<Value> values;
-    values.reserve(targets.size());
-    for (const Target& target : targets) {
-      std::visit([&](auto* variable) { values.emplace_back(*variable); }, target);
-    }
-    const Parsed parsed = parseValues(channel, values);
-    if (!parsed.refusal.empty()) {
-      if (channel != CONSOLE_IN) {
-        throw IoError(channel, channels_.placeOfLastLine(channel), parsed.refusal + about);
-      }
-      channels_.write(CONSOLE_OUT, " ", parsed.refusal + about, "; please answer again");
-      channels_.prompt(CONSOLE_OUT, prompt);
-      continue;
-    }
-    std::string shown;
-    for (size_t i = 0; i < targets.size(); ++i) {
-      std::visit(
-          [&](auto* variable) {
-            *variable = std::get<std::remove_pointer_t<decltype(variable)>>(values[i]);
-            shown += ' ';
-            shown += freeValue(*variable);
-          },
-          targets[i]);
-    }
-    if (channel == CONSOLE_IN && !parsed.ignored.empty()) {
-      channels_.write(CONSOLE_OUT, " Read", shown, "; ignored: ", escaped(parsed.ignored));
-    }
-    if (echo) channels_.write(CONSOLE_OUT, shown);
-    return;
+  std::vector<Value> values;
+  Parsed parsed;
+  askUntilAccepted(
+      [&] {
+        values.clear();
+        for (const Target& target : targets) {
+          std::visit([&](auto* variable) { values.emplace_back(*variable); }, target);
+        }
+        parsed = parseValues(channel, values);
+      },
+      [&]() -> std::optional<std::string> {
+        if (parsed.refusal.empty()) return std::nullopt;
+        if (channel != CONSOLE_IN) {
+          throw IoError(channel, channels_.placeOfLastLine(channel), parsed.refusal + about);
+        }
+        return " " + parsed.refusal + about + "; please answer again";
+      },
+      [&](const std::string& why) {
+        channels_.write(CONSOLE_OUT, why);
+        channels_.prompt(CONSOLE_OUT, prompt);
+      });
+  std::string shown;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    std::visit(
+        [&](auto* variable) {
+          *variable = std::get<std::remove_pointer_t<decltype(variable)>>(values[i]);
+          shown += ' ';
+          shown += freeValue(*variable);
+        },
+        targets[i]);
   }
+  if (channel == CONSOLE_IN && !parsed.ignored.empty()) {
+    channels_.write(CONSOLE_OUT, " Read", shown, "; ignored: ", escaped(parsed.ignored));
+  }
+  if (echo) channels_.write(CONSOLE_OUT, shown);
 }
 
 std::string trimmedName(const std::string& field) {
