@@ -7,6 +7,7 @@
 #include <string>
 
 #include "csv_faces.h"
+#include "lens_request.h"
 #include "lens/lens_writers.h"
 #include "lens/safeguarded_root.h"
 #include "snell_trace.h"
@@ -18,18 +19,7 @@ using lens::LensRequest;
 using lens::Side;
 using lens::Surface;
 
-LensRequest lensOf(Side side, Surface surface, double epsilon, double R, double D, double T,
-                double C = 0.0) {
-  LensRequest request;
-  request.side = side;
-  request.surface = surface;
-  request.epsilon = epsilon;
-  request.radius = R;
-  request.edgeDistance = D;
-  request.edgeThickness = T;
-  request.center = C;
-  return request;
-}
+using lenstest::lensOf;
 
 struct NamedLens {
   const char* name;

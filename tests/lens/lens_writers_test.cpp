@@ -11,24 +11,14 @@
 #include <string>
 
 #include "csv_faces.h"
+#include "lens_request.h"
 #include "temp_folder.h"
 
 namespace {
 
 using lenstest::TempFolder;
 
-lens::LensRequest specOf(lens::Side side, lens::Surface surface, double epsilon, double R, double D,
-                      double T, double C = 0.0) {
-  lens::LensRequest request;
-  request.side = side;
-  request.surface = surface;
-  request.epsilon = epsilon;
-  request.radius = R;
-  request.edgeDistance = D;
-  request.edgeThickness = T;
-  request.center = C;
-  return request;
-}
+using lenstest::lensOf;
 
 std::string commandOutput(const std::string& command) {
   std::string out;
@@ -63,11 +53,11 @@ const struct {
   int32_t segments;
   double scale;
 } SOLIDS[] = {
-    {"silicon, flat inner face", specOf(lens::Side::Inner, lens::Surface::Flat, 11.7, 10, 10, 1), 180, 1},
-    {"alumina, flat outer face", specOf(lens::Side::Outer, lens::Surface::Flat, 9.8, 10, 10, 1), 360, 1},
-    {"foam, flat inner face", specOf(lens::Side::Inner, lens::Surface::Flat, 1.1, 10, 40, 1), 64, 2.5},
+    {"silicon, flat inner face", lensOf(lens::Side::Inner, lens::Surface::Flat, 11.7, 10, 10, 1), 180, 1},
+    {"alumina, flat outer face", lensOf(lens::Side::Outer, lens::Surface::Flat, 9.8, 10, 10, 1), 360, 1},
+    {"foam, flat inner face", lensOf(lens::Side::Inner, lens::Surface::Flat, 1.1, 10, 40, 1), 64, 2.5},
     {"spherical outer face, no edge thickness",
-     specOf(lens::Side::Outer, lens::Surface::Sphere, 2.56, 10, 12, 0, 0), 90, 1},
+     lensOf(lens::Side::Outer, lens::Surface::Sphere, 2.56, 10, 12, 0, 0), 90, 1},
 };
 
 // admesh finds a closed, connected solid with nothing to mend, and its
