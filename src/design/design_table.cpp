@@ -4,7 +4,7 @@
 
 namespace design {
 
-using records::E;
+using records::FieldE;
 using records::NL;
 using records::X;
 
@@ -16,8 +16,16 @@ void writeTableHeader(records::Channels& channels, int32_t channel) {
 
 void writeTableRow(records::Channels& channels, int32_t channel, const HalfTables& half,
                    const Samples& pathLength, int32_t i) {
-  channels.write(channel, X(1), E(12, 4, half.z1(i)), E(12, 4, half.r1(i)), E(12, 4, half.z2(i)),
-                 E(12, 4, half.r2(i)), E(12, 4, pathLength(i)));
+  channels.write(channel, ' ', FieldE{12, 4, half.z1(i)}, FieldE{12, 4, half.r1(i)},
+                 FieldE{12, 4, half.z2(i)}, FieldE{12, 4, half.r2(i)},
+                 FieldE{12, 4, pathLength(i)});
+}
+
+void writeTableRow(records::Channels& channels, int32_t first, int32_t second,
+                   const HalfTables& half, const Samples& pathLength, int32_t i) {
+  channels.writeBoth(first, second, ' ', FieldE{12, 4, half.z1(i)}, FieldE{12, 4, half.r1(i)},
+                     FieldE{12, 4, half.z2(i)}, FieldE{12, 4, half.r2(i)},
+                     FieldE{12, 4, pathLength(i)});
 }
 
 }  // namespace design

@@ -108,8 +108,7 @@ int32_t askStep(records::DialogueIo& io, float R, float Tc, float& h) {
 
 void writeRows(records::Channels& channels, const DesignResult& result) {
   for (int32_t i = 1; i <= result.traced; ++i) {
-    writeTableRow(channels, CONSOLE_OUT, result.half, result.pathLength, i);
-    writeTableRow(channels, OUTPUT_FILE, result.half, result.pathLength, i);
+    writeTableRow(channels, CONSOLE_OUT, OUTPUT_FILE, result.half, result.pathLength, i);
   }
 }
 

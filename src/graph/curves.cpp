@@ -110,12 +110,13 @@ void SPEVP(const float* X, const float* Y, const float* B, const float* C, const
 
 // The first spline over the caller's samples, and the working points with the
 // second spline that the curve is drawn from.
+// Every entry is written before it is read, so making them zeroes nothing.
 struct CurvePlotter::Work {
-  Array1<float, MAX_SAMPLES> B1, C1, D1;
-  Array1<float, MAX_WORKING> XW, YW, B2, C2, D2;
+  Array1<float, MAX_SAMPLES, numeric::Init::Unset> B1, C1, D1;
+  Array1<float, MAX_WORKING, numeric::Init::Unset> XW, YW, B2, C2, D2;
 };
 
-CurvePlotter::CurvePlotter() : work_(std::make_unique<Work>()) {}
+CurvePlotter::CurvePlotter() : work_(new Work) {}
 CurvePlotter::~CurvePlotter() = default;
 
 std::string CurvePlotter::RAPLC(plot::Plotter& plot, std::span<const float> Xv,

@@ -9,8 +9,6 @@
 namespace plot {
 namespace {
 
-using records::F;
-using records::I;
 
 constexpr int32_t PLOT_CHANNEL = records::PLOT_FILE;
 constexpr char END_OF_TEXT = '\x03';
@@ -66,7 +64,7 @@ void PlotDevice::moveTo(bool penDown, float x, float y) {
 void PlotDevice::setCharacterSize(CharacterSize size) {
   const float w = (size.width * 2.5f) / 1.5f;
   const float h = (size.height * 2.5f) / 1.5f;
-  write("SI" + F(6, 3, w) + "," + F(6, 3, h) + ";");
+  write("SI", records::FieldF{6, 3, w}, ',', records::FieldF{6, 3, h}, ';');
 }
 
 void PlotDevice::SPLOT(int32_t command, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -81,30 +79,30 @@ void PlotDevice::SPLOT(int32_t command, int32_t a, int32_t b, int32_t c, int32_t
   }
   if (command != 1 || channel_ == 0) return;
   if (b == 0) {
-    write("SP" + I(1, c) + ";");
+    write("SP", records::FieldI{1, c}, ';');
     return;
   }
   if (a != PEN_UP && a != PEN_DOWN) return;
   // Quotients by the single-precision scale factors, in double precision.
   const int32_t px = saturated(std::trunc(c / static_cast<double>(sx_)) + p1x_);
   const int32_t py = saturated(std::trunc(d / static_cast<double>(sy_)) + p1y_);
-  write((a == PEN_UP ? "PU;PA" : "PD;PA") + I(6, px) + "," + I(6, py) + ";");
+  write(a == PEN_UP ? "PU;PA" : "PD;PA", records::FieldI{6, px}, ',', records::FieldI{6, py}, ';');
 }
 
 void PlotDevice::drawLabel(std::string_view text) {
-  write("LB" + std::string(text));
-  write(std::string(" ") + END_OF_TEXT);
+  write("LB", text);
+  write(' ', END_OF_TEXT);
 }
 
 void PlotDevice::drawLegendLabel(std::string_view text) {
-  write("DI1.,0.;LB" + std::string(text));
-  write(std::string(1, END_OF_TEXT));
+  write("DI1.,0.;LB", text);
+  write(END_OF_TEXT);
 }
 
 void PlotDevice::setTextDirection(bool upward) { write(upward ? " DI0.,1." : " DI1.,0."); }
 
-void PlotDevice::write(std::string_view record) {
-  if (channel_ == 0) return;  // nothing is drawn before the first plot file
+bool PlotDevice::writable() {
+  if (channel_ == 0) return false;  // nothing is drawn before the first plot file
   if (!channels_.isOpen(channel_)) {
     // The lens picture closes its file when done; drawing that follows
     // without a new plot file is refused once, aloud, and never written.
@@ -113,9 +111,9 @@ void PlotDevice::write(std::string_view record) {
                           "Plot file is closed; drawing skipped until a new plot file is opened");
       closedNoticeGiven_ = true;
     }
-    return;
+    return false;
   }
-  channels_.write(channel_, record);
+  return true;
 }
 
 }  // namespace plot

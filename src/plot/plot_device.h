@@ -41,7 +41,14 @@ class PlotDevice final : public Plotter {
   void drawLabel(std::string_view text) override;        // "LB" + text, free-form label end
   void drawLegendLabel(std::string_view text) override;  // "DI1.,0.;LB" + text, plain end
 
-  void write(std::string_view record);
+  // One plot record from its parts (text and fields), when the plot file can take it.
+  template <class... Parts>
+  void write(const Parts&... parts) {
+    if (writable()) channels_.write(channel_, parts...);
+  }
+  // True when a plot file is open on the stream's channel; the first record
+  // refused after the file was closed is reported on the console.
+  bool writable();
 
   records::Channels& channels_;
   // Stream state of the command level.

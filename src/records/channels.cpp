@@ -107,6 +107,7 @@ void Channels::openWrite(int32_t channel, const std::string& name) {
     failOpen(channel, "cannot open " + fileLabel(channel, accepted) +
                           " for writing: " + systemReason(failure));
   }
+  if (channel >= 0 && channel < DIRECT_CHANNELS) direct_[channel] = output.get();
   outputs_[channel] = std::move(output);
 }
 
@@ -136,6 +137,7 @@ void Channels::close(int32_t channel) {
   if (auto it = outputs_.find(channel); it != outputs_.end()) {
     const std::unique_ptr<Output> output = std::move(it->second);
     outputs_.erase(it);
+    if (channel >= 0 && channel < DIRECT_CHANNELS) direct_[channel] = nullptr;
     if (const int failure = output->file.close()) failWrite(channel, failure, output->name);
     if (closedObserver_) closedObserver_(channel, output->name);
   }
@@ -149,6 +151,7 @@ std::string Channels::closeAll() {
     const int32_t channel = it->first;
     const std::unique_ptr<Output> output = std::move(it->second);
     outputs_.erase(it);
+    if (channel >= 0 && channel < DIRECT_CHANNELS) direct_[channel] = nullptr;
     const int failure = output->file.close();
     if (!failure && closedObserver_) closedObserver_(channel, output->name);
     if (failure && firstFailure.empty()) {
@@ -160,8 +163,15 @@ std::string Channels::closeAll() {
   return firstFailure;
 }
 
+Channels::Output* Channels::outputOf(int32_t channel) const {
+  if (channel >= 0 && channel < DIRECT_CHANNELS) return direct_[channel];
+  const auto it = outputs_.find(channel);
+  return it == outputs_.end() ? nullptr : it->second.get();
+}
+
 bool Channels::isOpen(int32_t channel) const {
   if (channel == CONSOLE_IN || channel == CONSOLE_OUT) return true;
+  if (outputOf(channel) != nullptr) return true;
   return outputs_.count(channel) > 0 || inputs_.count(channel) > 0;
 }
 
@@ -251,13 +261,11 @@ void Channels::put(int32_t channel, std::string_view text) {
     if (!consoleOut_) failWrite(channel, errno, "");
     return;
   }
-  auto it = outputs_.find(channel);
-  if (it == outputs_.end()) throw IoError(channel, "write to a channel that is not open");
+  Output* const output = outputOf(channel);
+  if (output == nullptr) throw IoError(channel, "write to a channel that is not open");
   fileOutputSoFar_ += text.size();
-  if (fileOutputSoFar_ > fileOutputLimit_) failWrite(channel, EFBIG, it->second->name);
-  if (const int failure = it->second->file.write(text)) {
-    failWrite(channel, failure, it->second->name);
-  }
+  if (fileOutputSoFar_ > fileOutputLimit_) failWrite(channel, EFBIG, output->name);
+  if (const int failure = output->file.write(text)) failWrite(channel, failure, output->name);
 }
 
 void Channels::failWrite(int32_t channel, int errorNumber, const std::string& name) {

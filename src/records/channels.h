@@ -10,6 +10,7 @@
 // after a one-line message; in reply-file mode the run stops naming both roles.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -21,6 +22,7 @@
 #include <string_view>
 
 #include "records/file_channel.h"
+#include "records/format.h"
 
 namespace records {
 
@@ -91,13 +93,21 @@ class Channels {
   }
 
   // One record: the parts in order, then a line end.
+  // Text parts and fields (FieldE and the others) are appended in turn to one
+  // buffer kept for every record.
   template <class... Parts>
   void write(int32_t channel, const Parts&... parts) {
-    std::string line;
-    line.reserve(128);
-    (line.append(parts), ...);
+    std::string& line = record_;
+    line.clear();
+    (appendPart(line, parts), ...);
     line.push_back('\n');
     put(channel, line);
+  }
+  // The same record written to two channels, built once.
+  template <class... Parts>
+  void writeBoth(int32_t first, int32_t second, const Parts&... parts) {
+    write(first, parts...);
+    put(second, record_);
   }
   // A prompt: the parts with no line end; the console is flushed. The output
   // files are written out too, so that what the console has shown is on disk
@@ -105,7 +115,7 @@ class Channels {
   template <class... Parts>
   void prompt(int32_t channel, const Parts&... parts) {
     std::string line;
-    (line.append(parts), ...);
+    (appendPart(line, parts), ...);
     showPrompt(channel, line);
   }
   // A free-form record: one blank, then the text.
@@ -167,6 +177,13 @@ class Channels {
   std::uint64_t fileOutputSoFar_ = 0;
   bool currentFolderOnly_ = false;
   std::function<void(int32_t, const std::string&)> closedObserver_;
+  // The record under construction, kept so that its room is reused.
+  std::string record_;
+  // The open output files by channel number, for the lookup of every record
+  // (channel numbers are small; outputs_ owns the files).
+  static constexpr int32_t DIRECT_CHANNELS = 100;
+  std::array<Output*, DIRECT_CHANNELS> direct_{};
+  Output* outputOf(int32_t channel) const;
 };
 
 }  // namespace records

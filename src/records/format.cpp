@@ -1,100 +1,309 @@
 #include "records/format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <optional>
+#include <cstring>
 #include <system_error>
 
 namespace records {
 namespace {
 
-std::string rightAligned(int w, std::string_view body) {
-  if (w <= 0) return {};
-  if (static_cast<int>(body.size()) > w) return std::string(w, '*');
-  std::string field(static_cast<size_t>(w) - body.size(), ' ');
-  field.append(body);
-  return field;
+constexpr char STARS[] = "****************************************************************";
+
+void appendRepeated(std::string& out, int n, char c) {
+  if (n > 0) out.append(static_cast<size_t>(n), c);
+}
+
+void appendStars(std::string& out, int w) {
+  if (w <= 0) return;
+  if (static_cast<size_t>(w) < sizeof STARS) {
+    out.append(STARS, static_cast<size_t>(w));
+  } else {
+    appendRepeated(out, w, '*');
+  }
+}
+
+void appendRightAligned(std::string& out, int w, std::string_view body) {
+  if (w <= 0) return;
+  if (static_cast<int>(body.size()) > w) {
+    appendStars(out, w);
+    return;
+  }
+  appendRepeated(out, w - static_cast<int>(body.size()), ' ');
+  out.append(body);
 }
 
 // Infinity and NaN as a Fortran runtime writes them, shortened to fit.
-std::string nonFinite(int w, float value) {
-  if (std::isnan(value)) return rightAligned(w, "NaN");
+void appendNonFinite(std::string& out, int w, float value) {
+  if (std::isnan(value)) {
+    appendRightAligned(out, w, "NaN");
+    return;
+  }
   const bool negative = value < 0;
-  std::string word = w >= 8 + (negative ? 1 : 0) ? "Infinity" : "Inf";
-  if (negative) word = "-" + word;
-  return rightAligned(w, word);
+  const bool full = w >= 8 + (negative ? 1 : 0);
+  if (negative) {
+    appendRightAligned(out, w, full ? "-Infinity" : "-Inf");
+  } else {
+    appendRightAligned(out, w, full ? "Infinity" : "Inf");
+  }
 }
 
 // A minus sign only where a digit shows it is a negative number.
-std::string dropSignOfZero(std::string body) {
-  if (!body.empty() && body[0] == '-' &&
-      body.find_first_of("123456789") == std::string::npos) {
-    body.erase(0, 1);
+std::string_view withoutSignOfZero(std::string_view body) {
+  if (!body.empty() && body[0] == '-' && body.find_first_of("123456789") == std::string_view::npos) {
+    body.remove_prefix(1);
   }
   return body;
 }
 
-// A number's digits in the given notation with d decimals. Every such text
-// is longer than d, so a field narrower than d + 1 is asterisks without
-// converting, and the buffer only needs room for d digits and the float range.
-std::optional<std::string> converted(int w, int d, float value, std::chars_format notation) {
-  if (d >= w) return std::nullopt;
-  std::string buffer(static_cast<size_t>(d) + 64, '\0');
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                    static_cast<double>(value), notation, d);
-  if (result.ec != std::errc()) return std::nullopt;
-  buffer.resize(static_cast<size_t>(result.ptr - buffer.data()));
-  return buffer;
+// Room for d decimals and every float in either notation.
+constexpr int SMALL_DECIMALS = 64;
+constexpr size_t FLOAT_ROOM = 64;
+
+// A number's digits in the given notation with d decimals, written into
+// buffer (which holds at least d + FLOAT_ROOM characters); nothing on failure.
+size_t converted(char* buffer, size_t size, int d, float value, std::chars_format notation) {
+  const auto result = std::to_chars(buffer, buffer + size, static_cast<double>(value), notation, d);
+  if (result.ec != std::errc()) return 0;
+  return static_cast<size_t>(result.ptr - buffer);
+}
+
+// Calls body(text) with the converted digits, on the stack for the usual
+// decimal counts.
+template <class Body>
+bool withConverted(int d, float value, std::chars_format notation, Body body) {
+  if (d <= SMALL_DECIMALS) {
+    char buffer[SMALL_DECIMALS + FLOAT_ROOM];
+    const size_t n = converted(buffer, sizeof buffer, d, value, notation);
+    if (n == 0) return false;
+    body(std::string_view(buffer, n));
+    return true;
+  }
+  std::string buffer(static_cast<size_t>(d) + FLOAT_ROOM, '\0');
+  const size_t n = converted(buffer.data(), buffer.size(), d, value, notation);
+  if (n == 0) return false;
+  body(std::string_view(buffer.data(), n));
+  return true;
+}
+
+// Scientific digits by exact integer arithmetic, for the decimal counts and
+// magnitudes that fit 128 bits: the float is m * 2^q exactly, and its d + 1
+// significant digits are m * 2^q / 10^(k - d) rounded to nearest, ties to
+// even, as the general conversion rounds. Other values return false.
+constexpr int FAST_MAX_DECIMALS = 9;
+constexpr int MAX_POWER = 19;
+
+constexpr uint64_t POW10[MAX_POWER + 1] = {1ull,
+                                           10ull,
+                                           100ull,
+                                           1000ull,
+                                           10000ull,
+                                           100000ull,
+                                           1000000ull,
+                                           10000000ull,
+                                           100000000ull,
+                                           1000000000ull,
+                                           10000000000ull,
+                                           100000000000ull,
+                                           1000000000000ull,
+                                           10000000000000ull,
+                                           100000000000000ull,
+                                           1000000000000000ull,
+                                           10000000000000000ull,
+                                           100000000000000000ull,
+                                           1000000000000000000ull,
+                                           10000000000000000000ull};
+
+struct Scientific {
+  uint64_t digits = 0;  // d + 1 digits, the first one not zero
+  int exponent = 0;
+};
+
+// m * 2^q / 10^s, truncated, with the remainder compared against half the
+// divisor (-1 below, 0 at, 1 above); false when it does not fit.
+bool quotient(uint64_t m, int q, int s, uint64_t& whole, int& half) {
+  using u128 = unsigned __int128;
+  if (s < -MAX_POWER || s > MAX_POWER || q > 39 || q < -63) return false;
+  u128 num = m;
+  u128 den = 1;
+  if (q >= 0) {
+    num <<= q;
+  } else {
+    den <<= -q;
+  }
+  if (s >= 0) {
+    den *= POW10[s];
+  } else {
+    num *= POW10[-s];
+  }
+  const u128 w = num / den;
+  const u128 r = num - w * den;
+  if (w > UINT64_MAX) return false;
+  whole = static_cast<uint64_t>(w);
+  const u128 twice = r << 1;
+  half = twice < den ? -1 : (twice == den ? 0 : 1);
+  return true;
+}
+
+bool fastScientific(float magnitude, int d, Scientific& out) {
+  const uint32_t bits = std::bit_cast<uint32_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 23);
+  const uint64_t m = biased == 0 ? (bits & 0x7fffffu) : ((bits & 0x7fffffu) | 0x800000u);
+  const int q = biased == 0 ? -149 : biased - 150;
+  const int binary = static_cast<int>(std::bit_width(m)) - 1 + q;  // 2^binary <= value
+  // floor(binary * log10(2)), the decimal exponent or one below it.
+  int k = (binary * 78913) >> 18;
+  const uint64_t low = POW10[d];
+  const uint64_t high = POW10[d + 1];
+  uint64_t whole = 0;
+  int half = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries > 2 || !quotient(m, q, k - d, whole, half)) return false;
+    if (whole >= high) {
+      ++k;
+    } else if (whole < low) {
+      --k;
+    } else {
+      break;
+    }
+  }
+  if (half > 0 || (half == 0 && (whole & 1u) != 0)) ++whole;
+  if (whole == high) {
+    whole = low;
+    ++k;
+  }
+  out.digits = whole;
+  out.exponent = k;
+  return true;
+}
+
+void appendDigits(char*& p, uint64_t value, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  p += count;
+}
+
+// The body of an E field from exact digits: sign, mantissa, E, two-digit exponent.
+size_t scientificBody(char* buffer, bool negative, int d, const Scientific& s) {
+  char* p = buffer;
+  if (negative) *p++ = '-';
+  const uint64_t lead = s.digits / POW10[d];
+  *p++ = static_cast<char>('0' + lead);
+  if (d > 0) {
+    *p++ = '.';
+    appendDigits(p, s.digits - lead * POW10[d], d);
+  }
+  *p++ = 'E';
+  *p++ = s.exponent < 0 ? '-' : '+';
+  appendDigits(p, static_cast<uint64_t>(s.exponent < 0 ? -s.exponent : s.exponent), 2);
+  return static_cast<size_t>(p - buffer);
+}
+
+// The E body from the general conversion: the mantissa as written, then a
+// four-character exponent: E+01, or +100 once the exponent needs three digits.
+void appendGeneralE(std::string& out, int w, int d, float value) {
+  const bool done = withConverted(d, value, std::chars_format::scientific, [&](std::string_view text) {
+    const auto e = text.find('e');
+    std::string body(text.substr(0, e));
+    const char sign = text[e + 1];
+    const std::string_view digits = text.substr(e + 2);
+    if (digits.size() < 3) {
+      body += 'E';
+      body += sign;
+      if (digits.size() < 2) body += '0';
+    } else {
+      body += sign;
+    }
+    body += digits;
+    appendRightAligned(out, w, withoutSignOfZero(body));
+  });
+  if (!done) appendStars(out, w);
 }
 
 }  // namespace
 
-std::string F(int w, int d, float value) {
-  if (w <= 0) return {};
-  if (d < 0) return std::string(static_cast<size_t>(w), '*');
-  if (!std::isfinite(value)) return nonFinite(w, value);
-  const std::optional<std::string> text = converted(w, d, value, std::chars_format::fixed);
-  if (!text) return std::string(static_cast<size_t>(w), '*');
-  return rightAligned(w, dropSignOfZero(*text));
+void appendF(std::string& out, int w, int d, float value) {
+  if (w <= 0) return;
+  if (d < 0) return appendStars(out, w);
+  if (!std::isfinite(value)) return appendNonFinite(out, w, value);
+  // Every such text is longer than d, so a field narrower than d + 1 is
+  // asterisks without converting.
+  if (d >= w) return appendStars(out, w);
+  const bool done = withConverted(d, value, std::chars_format::fixed, [&](std::string_view text) {
+    appendRightAligned(out, w, withoutSignOfZero(text));
+  });
+  if (!done) appendStars(out, w);
 }
 
-std::string E(int w, int d, float value) {
-  if (w <= 0) return {};
-  if (d < 0) return std::string(static_cast<size_t>(w), '*');
-  if (!std::isfinite(value)) return nonFinite(w, value);
-  const std::optional<std::string> converted_ =
-      converted(w, d, value, std::chars_format::scientific);
-  if (!converted_) return std::string(static_cast<size_t>(w), '*');
-  // The mantissa as written, then a four-character exponent: E+01, or +100
-  // once the exponent needs three digits.
-  const std::string_view text(*converted_);
-  const auto e = text.find('e');
-  std::string body(text.substr(0, e));
-  const char sign = text[e + 1];
-  const std::string_view digits = text.substr(e + 2);
-  if (digits.size() < 3) {
-    body += 'E';
-    body += sign;
-    if (digits.size() < 2) body += '0';
-  } else {
-    body += sign;
+void appendE(std::string& out, int w, int d, float value) {
+  if (w <= 0) return;
+  if (d < 0) return appendStars(out, w);
+  if (!std::isfinite(value)) return appendNonFinite(out, w, value);
+  if (d >= w) return appendStars(out, w);
+  if (d <= FAST_MAX_DECIMALS) {
+    Scientific exact;
+    const float magnitude = std::fabs(value);
+    if (magnitude == 0.0f) {
+      // Zero, of either sign, shows no minus sign.
+      char buffer[FAST_MAX_DECIMALS + 8];
+      return appendRightAligned(out, w, std::string_view(buffer, scientificBody(buffer, false, d, {})));
+    }
+    if (fastScientific(magnitude, d, exact)) {
+      char buffer[FAST_MAX_DECIMALS + 8];
+      return appendRightAligned(
+          out, w, std::string_view(buffer, scientificBody(buffer, value < 0, d, exact)));
+    }
   }
-  body += digits;
-  return rightAligned(w, dropSignOfZero(std::move(body)));
+  appendGeneralE(out, w, d, value);
 }
 
-std::string I(int w, int32_t value) {
-  return rightAligned(w, std::to_string(value));
+void appendI(std::string& out, int w, int32_t value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  appendRightAligned(out, w, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
 }
 
-std::string A(int w, std::string_view text) {
-  if (w <= 0) return {};
-  std::string field(text.substr(0, static_cast<size_t>(w)));
-  field.resize(static_cast<size_t>(w), ' ');
+void appendA(std::string& out, int w, std::string_view text) {
+  if (w <= 0) return;
+  const std::string_view cut = text.substr(0, static_cast<size_t>(w));
+  out.append(cut);
+  appendRepeated(out, w - static_cast<int>(cut.size()), ' ');
+}
+
+void appendX(std::string& out, int n) { appendRepeated(out, n, ' '); }
+
+std::string F(int w, int d, float value) {
+  std::string field;
+  appendF(field, w, d, value);
   return field;
 }
 
-std::string X(int n) { return n <= 0 ? std::string() : std::string(static_cast<size_t>(n), ' '); }
+std::string E(int w, int d, float value) {
+  std::string field;
+  appendE(field, w, d, value);
+  return field;
+}
+
+std::string I(int w, int32_t value) {
+  std::string field;
+  appendI(field, w, value);
+  return field;
+}
+
+std::string A(int w, std::string_view text) {
+  std::string field;
+  appendA(field, w, text);
+  return field;
+}
+
+std::string X(int n) {
+  std::string field;
+  appendX(field, n);
+  return field;
+}
 
 std::string freeValue(int32_t value) { return std::to_string(value); }
 

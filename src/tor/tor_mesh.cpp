@@ -8,6 +8,9 @@ namespace tor {
 
 using records::A;
 using records::E;
+using records::FieldE;
+using records::FieldI;
+using records::FieldX;
 using records::I;
 using records::NL;
 using records::TOR_FILE;
@@ -40,8 +43,8 @@ void TorMesh::BeginTorFile(float axisOffset, float epsilon) {
 
 int32_t TorMesh::AddNode(float z, float r) {
   nodeCount_ = nodeCount_ + 1;
-  channels_.write(TOR_FILE, X(4), I(5, nodeCount_), "  ", QUOTE, "ref(ZLOFF)+", E(12, 4, z),
-                  QUOTE, X(3), E(12, 4, r));
+  channels_.write(TOR_FILE, FieldX{4}, FieldI{5, nodeCount_}, "  ", QUOTE, "ref(ZLOFF)+",
+                  FieldE{12, 4, z}, QUOTE, FieldX{3}, FieldE{12, 4, r});
   return nodeCount_;
 }
 
@@ -58,14 +61,16 @@ void TorMesh::FinishTorFile(std::string_view unitText) {
   int32_t k = 0;
   for (const auto& segment : linear_) {
     k = k + 1;
-    channels_.write(TOR_FILE, X(5), I(6, k), I(6, segment[0]), I(6, segment[1]), SEGMENT_TAIL);
+    channels_.write(TOR_FILE, FieldX{5}, FieldI{6, k}, FieldI{6, segment[0]},
+                    FieldI{6, segment[1]}, SEGMENT_TAIL);
   }
   channels_.write(TOR_FILE, "  ),", NL, "  cubic_segments   : table", NL, X(3), " (");
   k = 0;
   for (const auto& segment : cubic_) {
     k = k + 1;
-    channels_.write(TOR_FILE, X(5), I(6, k), I(6, segment[0]), I(6, segment[1]),
-                    I(6, segment[2]), I(6, segment[3]), SEGMENT_TAIL);
+    channels_.write(TOR_FILE, FieldX{5}, FieldI{6, k}, FieldI{6, segment[0]},
+                    FieldI{6, segment[1]}, FieldI{6, segment[2]}, FieldI{6, segment[3]},
+                    SEGMENT_TAIL);
   }
   channels_.write(TOR_FILE, X(4), "),", NL, "  length_unit", X(5), " : ", A(2, unitText), NL,
                   "  )");
