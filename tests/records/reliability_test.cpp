@@ -12,6 +12,7 @@
 #include "records/messages.h"
 #include "records/replies.h"
 #include "records/stop_signals.h"
+#include "string_console.h"
 #include "temp_folder.h"
 
 namespace {
@@ -20,13 +21,7 @@ using records::Channels;
 using records::IoError;
 using records::ReplyReader;
 
-struct Console {
-  std::istringstream in;
-  std::ostringstream out;
-  Channels channels{in, out};
-  ReplyReader replies{channels};
-  explicit Console(const std::string& typed) : in(typed) {}
-};
+using recordstest::Console;
 
 std::string errorOf(const std::function<void()>& action) {
   try {

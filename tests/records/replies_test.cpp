@@ -4,20 +4,15 @@
 
 #include <sstream>
 
+#include "string_console.h"
+
 namespace {
 
 using records::Channels;
 using records::IoError;
 using records::ReplyReader;
 
-// A console fed from a string, its output kept for inspection.
-struct Console {
-  std::istringstream in;
-  std::ostringstream out;
-  Channels channels{in, out};
-  ReplyReader replies{channels};
-  explicit Console(const std::string& typed) : in(typed) {}
-};
+using recordstest::Console;
 
 TEST(FreeFormReply, SeparatorsSlashNullsAndRepeats) {
   struct Case {
