@@ -13,11 +13,23 @@
 // (series, modulo 1); aperture analyses at 30 and 60 degrees (-10 dB), both
 // curves on one graph; no further design.
 //
+// Two ratios are reported. "ratio" sets the program against the writes alone,
+// done inside this process. "ratio_with_start" adds to the writes the start of
+// the least program there is (lens_bench_floor: main returns at once, linked
+// like the program), since any program that writes the files must first be
+// started, and the program's figure includes its own start.
+//
+// The children are started with posix_spawn, which shares this process's
+// memory until the exec: a fork would copy this process's page tables and
+// charge their teardown to the child, a cost of the benchmark, not of the
+// program.
+//
 // Another build of the program can be measured against the same baseline by
 // naming it in LENS_BENCH_PROGRAM.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,39 +93,43 @@ struct ChildRun {
   double cpuSeconds = 0.0;
 };
 
-// Points standard input, output and error of the child at files of the folder.
-bool redirect(const fs::path& folder) {
-  const struct {
-    const char* name;
-    int flags;
-    int target;
-  } streams[] = {{CONSOLE_INPUT, O_RDONLY, STDIN_FILENO},
-                 {CONSOLE_OUTPUT, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO},
-                 {CONSOLE_ERRORS, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO}};
-  for (const auto& stream : streams) {
-    const int fd = ::open((folder / stream.name).c_str(), stream.flags, 0644);
-    if (fd < 0 || ::dup2(fd, stream.target) < 0) return false;
-    ::close(fd);
-  }
-  return true;
-}
-
 double seconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) + 1e-6 * static_cast<double>(time.tv_usec);
 }
 
+// What the child does before the exec: work in the folder, with standard
+// input, output and error on files of the folder.
+class SpawnActions {
+ public:
+  explicit SpawnActions(const fs::path& folder) {
+    ::posix_spawn_file_actions_init(&actions_);
+    ::posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str());
+    ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, CONSOLE_INPUT, O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, CONSOLE_OUTPUT,
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, CONSOLE_ERRORS,
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
 // Runs the program in the folder and takes the child's user + system time.
 ChildRun runProgram(const std::string& program, const fs::path& folder) {
   ChildRun run;
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    run.failure = std::string("fork failed: ") + std::strerror(errno);
+  const SpawnActions actions(folder);
+  char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = 0;
+  if (const int failure =
+          ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, arguments, environ)) {
+    run.failure = "cannot start " + program + ": " + std::strerror(failure);
     return run;
-  }
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0 || !redirect(folder)) ::_exit(126);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
   }
   int status = 0;
   rusage usage{};
@@ -202,6 +218,12 @@ std::string prepareSession(const fs::path& folder) {
   return {};
 }
 
+// The least program: started, it returns at once.
+std::string floorMissing() {
+  if (fs::exists(LENS_FLOOR_PROGRAM)) return {};
+  return std::string("program missing: ") + LENS_FLOOR_PROGRAM + " (build the lens_bench target)";
+}
+
 // The built program, or another build of it named by LENS_BENCH_PROGRAM
 // (to compare link options or a change against the same baseline).
 std::string programPath() {
@@ -218,6 +240,7 @@ void BM_LargeSession(benchmark::State& state) {
   const std::string program = programPath();
   ScratchFolder folder;
   std::string failure = programMissing(program);
+  if (failure.empty()) failure = floorMissing();
   if (failure.empty() && !folder.made()) failure = "cannot make a scratch folder";
   if (failure.empty()) failure = prepareSession(folder.path());
   // A first run, untimed, shows which files the session writes and their records.
@@ -230,17 +253,20 @@ void BM_LargeSession(benchmark::State& state) {
 
   double programSeconds = 0.0;
   double writeSeconds = 0.0;
+  double floorSeconds = 0.0;
   for (auto _ : state) {
     const ChildRun run = runProgram(program, folder.path());
     const std::optional<double> plain = writeRecordsPlainly(files);
-    if (!run.failure.empty() || !plain) {
-      state.SkipWithError(run.failure.empty() ? "cannot write the baseline files"
-                                              : run.failure.c_str());
+    const ChildRun floor = runProgram(LENS_FLOOR_PROGRAM, folder.path());
+    const std::string& failed = !run.failure.empty() ? run.failure : floor.failure;
+    if (!failed.empty() || !plain) {
+      state.SkipWithError(failed.empty() ? "cannot write the baseline files" : failed.c_str());
       break;
     }
     state.SetIterationTime(run.cpuSeconds);
     programSeconds += run.cpuSeconds;
     writeSeconds += *plain;
+    floorSeconds += floor.cpuSeconds;
   }
   if (state.error_occurred() || state.iterations() == 0) return;
 
@@ -253,7 +279,9 @@ void BM_LargeSession(benchmark::State& state) {
   const double iterations = static_cast<double>(state.iterations());
   state.counters["program_ms"] = 1e3 * programSeconds / iterations;
   state.counters["plain_write_ms"] = 1e3 * writeSeconds / iterations;
+  state.counters["start_floor_ms"] = 1e3 * floorSeconds / iterations;
   state.counters["ratio"] = writeSeconds > 0.0 ? programSeconds / writeSeconds : 0.0;
+  state.counters["ratio_with_start"] = programSeconds / (writeSeconds + floorSeconds);
   state.counters["files"] = static_cast<double>(files.size());
   state.counters["bytes"] = static_cast<double>(bytes);
   state.counters["records"] = static_cast<double>(records);
