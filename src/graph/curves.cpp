@@ -104,8 +104,7 @@ void SPEVP(const float* X, const float* Y, const float* B, const float* C, const
     DS = 0.0f;
     return;
   }
-  float curvature = 0.0f;
-  numeric::SPEVL(X, Y, B, C, D, N, U, S, DS, curvature);
+  numeric::SPEVS(X, Y, B, C, D, N, U, S, DS);
 }
 
 // The first spline over the caller's samples, and the working points with the
@@ -205,10 +204,10 @@ void CurvePlotter::drawSamples(plot::Plotter& plot, const float* Xp, const float
     const float b = X(1) < X(N) ? X(1) : X(N);
     const float q = (a - b) / 7000.0f * static_cast<float>(stepsPlusOne);
     P = static_cast<int32_t>(7000.0f / static_cast<float>(stepsPlusOne) + 1.0f);
-    float slope = 0.0f;
+    numeric::SplineCursor samples(Xp, Yp, w.B1.data(), w.C1.data(), w.D1.data(), N);
     for (int32_t i = 1; i <= P; ++i) {
       w.XW(i) = static_cast<float>(i - 1) * q + b;
-      SPEVP(Xp, Yp, w.B1.data(), w.C1.data(), w.D1.data(), N, w.XW(i), w.YW(i), slope);
+      w.YW(i) = samples.valueAt(w.XW(i));
     }
   }
   SPLINP(w.XW.data(), w.YW.data(), P, w.B2.data(), w.C2.data(), w.D2.data());
@@ -216,13 +215,12 @@ void CurvePlotter::drawSamples(plot::Plotter& plot, const float* Xp, const float
   // The first point is the first sample itself.
   plot.MOVEPP(plot::PEN_UP, pageX(PLIMIT(X(1), Xs, Xe, XSCAL)), pageY(PLIMIT(Y(1), Ys, Ye, YSCAL)),
               pattern);
-  float value = 0.0f;
-  float slope = 0.0f;
+  numeric::SplineCursor working(w.XW.data(), w.YW.data(), w.B2.data(), w.C2.data(), w.D2.data(), P);
   for (int32_t j = 2; j <= P; ++j) {
     const float h = (w.XW(j) - w.XW(j - 1)) / static_cast<float>(stepsPlusOne);
     for (int32_t k = 1; k <= stepsPlusOne; ++k) {
       const float u = static_cast<float>(k) * h + w.XW(j - 1);
-      SPEVP(w.XW.data(), w.YW.data(), w.B2.data(), w.C2.data(), w.D2.data(), P, u, value, slope);
+      const float value = working.valueAt(u);
       plot.MOVEPP(plot::PEN_DOWN, pageX(PLIMIT(u, Xs, Xe, XSCAL)),
                   pageY(PLIMIT(value, Ys, Ye, YSCAL)), pattern);
     }

@@ -46,7 +46,7 @@ void SPLIN(const float* Xp, const float* Yp, int32_t N, float* Bp, float* Cp, fl
 
 void SPEVL(const float* Xp, const float* Yp, const float* Bp, const float* Cp, const float* Dp,
            int32_t N, float U, float& S, float& DS, float& CURV) {
-  View1<const float> X{Xp}, Y{Yp}, B{Bp}, C{Cp}, D{Dp};
+  View1<const float> X{Xp}, C{Cp}, D{Dp};
   if (N < 1) {
     // No knots, no spline: a flat zero rather than a read outside the arrays.
     S = 0.0f;
@@ -54,6 +54,15 @@ void SPEVL(const float* Xp, const float* Yp, const float* Bp, const float* Cp, c
     CURV = 0.0f;
     return;
   }
+  const int32_t i = SPFIND(Xp, N, U);
+  SPEVI(Xp, Yp, Bp, Cp, Dp, i, U, S, DS);
+  const float t = U - X(i);
+  const float y2 = 2.0f * C(i) + 6.0f * t * D(i);
+  CURV = y2 / std::pow(1.0f + DS * DS, 1.5f);
+}
+
+int32_t SPFIND(const float* Xp, int32_t N, float U) {
+  View1<const float> X{Xp};
   int32_t lo = 1;
   int32_t hi = N;
   while (hi > lo + 1) {
@@ -67,16 +76,74 @@ void SPEVL(const float* Xp, const float* Yp, const float* Bp, const float* Cp, c
       hi = mid;
     }
   }
-  const int32_t i = lo;
-  const float t = U - X(i);
-  DS = t * D(i);
-  S = C(i) + DS;
-  DS = S + DS;
-  S = t * S + B(i);
-  DS = t * DS + S;
-  S = t * S + Y(i);
-  const float y2 = 2.0f * C(i) + 6.0f * t * D(i);
-  CURV = y2 / std::pow(1.0f + DS * DS, 1.5f);
+  return lo;
+}
+
+void SPEVS(const float* X, const float* Y, const float* B, const float* C, const float* D,
+           int32_t N, float U, float& S, float& DS) {
+  if (N < 1) {
+    S = 0.0f;
+    DS = 0.0f;
+    return;
+  }
+  SPEVI(X, Y, B, C, D, SPFIND(X, N, U), U, S, DS);
+}
+
+namespace {
+
+bool strictlyIncreasing(const float* X, int32_t N) {
+  for (int32_t i = 1; i < N; ++i) {
+    if (!(X[i] > X[i - 1])) return false;
+  }
+  return true;
+}
+
+// Steps a point may take from the previous interval before bisection is cheaper.
+constexpr int32_t MAX_STEPS = 8;
+
+}  // namespace
+
+SplineCursor::SplineCursor(const float* X, const float* Y, const float* B, const float* C,
+                           const float* D, int32_t N)
+    : X_(X), Y_(Y), B_(B), C_(C), D_(D), N_(N), increasing_(strictlyIncreasing(X, N)) {}
+
+int32_t SplineCursor::interval(float U) {
+  if (N_ <= 2) return 1;
+  if (!increasing_) return SPFIND(X_, N_, U);
+  View1<const float> X{X_};
+  int32_t i = last_;
+  if (U >= X(i)) {
+    // The last knot of 1..N-1 at or below U lies at or above i.
+    for (int32_t steps = 0; i < N_ - 1 && X(i + 1) <= U; ++steps) {
+      if (steps == MAX_STEPS) return last_ = SPFIND(X_, N_, U);
+      ++i;
+    }
+  } else if (U < X(i)) {
+    // It lies below i, or there is none and the interval is 1.
+    for (int32_t steps = 0; i > 1 && X(i) > U; ++steps) {
+      if (steps == MAX_STEPS) return last_ = SPFIND(X_, N_, U);
+      --i;
+    }
+  } else {
+    i = 1;  // U is not a number: bisection ends on the first interval
+  }
+  return last_ = i;
+}
+
+void SplineCursor::at(float U, float& S, float& DS) {
+  if (N_ < 1) {
+    S = 0.0f;
+    DS = 0.0f;
+    return;
+  }
+  SPEVI(X_, Y_, B_, C_, D_, interval(U), U, S, DS);
+}
+
+float SplineCursor::valueAt(float U) {
+  float S = 0.0f;
+  float DS = 0.0f;
+  at(U, S, DS);
+  return S;
 }
 
 }  // namespace numeric
