@@ -19,28 +19,47 @@ void SPLIN(const float* Xp, const float* Yp, int32_t N, float* Bp, float* Cp, fl
   }
   // Tridiagonal system for the knot slopes: diagonal D, off-diagonal C = 1/h,
   // right-hand side B; first and last rows are the natural end conditions.
+  // Row i is complete once interval i is known, so each row is eliminated
+  // with the one above as soon as it is assembled: one pass down, whose
+  // independent work fills the wait on the chain of divisions.
+  float ownB = 0.0f;  // row i's share of its right-hand side from interval i-1
+  float ownD = 0.0f;  // and of its diagonal
+  float aboveB = 0.0f, aboveD = 0.0f, aboveC = 0.0f;  // row i-1, eliminated
   for (int32_t i = 1; i <= N - 1; ++i) {
     const int32_t j = i + 1;
-    C(i) = 1.0f / (X(j) - X(i));
-    B(j) = 3.0f * (Y(j) - Y(i)) * C(i) * C(i);
-    D(j) = 2.0f * C(i);
-    B(i) = B(i) + B(j);
-    D(i) = D(i) + D(j);
+    const float c = 1.0f / (X(j) - X(i));
+    const float nextB = 3.0f * (Y(j) - Y(i)) * c * c;
+    const float nextD = 2.0f * c;
+    float b = ownB + nextB;
+    float d = ownD + nextD;
+    if (i >= 2) {
+      const float q = aboveC / aboveD;
+      d = d - q * aboveC;
+      b = b - q * aboveB;
+    }
+    C(i) = c;
+    B(i) = b;
+    D(i) = d;
+    aboveB = b;
+    aboveD = d;
+    aboveC = c;
+    ownB = nextB;
+    ownD = nextD;
   }
-  for (int32_t i = 2; i <= N; ++i) {
-    const float q = C(i - 1) / D(i - 1);
-    D(i) = D(i) - q * C(i - 1);
-    B(i) = B(i) - q * B(i - 1);
-  }
-  B(N) = B(N) / D(N);
+  const float q = aboveC / aboveD;
+  D(N) = ownD - q * aboveC;
+  B(N) = (ownB - q * aboveB) / D(N);
+  // Back-substitution upwards; with the slopes at both ends of interval k
+  // known, its cubic coefficients follow at once.
+  float slopeAfter = B(N);
   for (int32_t k = N - 1; k >= 1; --k) {
-    B(k) = (B(k) - C(k) * B(k + 1)) / D(k);
-  }
-  for (int32_t i = 1; i <= N - 1; ++i) {
-    const int32_t j = i + 1;
-    const float s = (Y(j) - Y(i)) * C(i);
-    D(i) = (B(j) + B(i) - 2.0f * s) * C(i) * C(i);
-    C(i) = (3.0f * s - B(j) - 2.0f * B(i)) * C(i);
+    const float c = C(k);
+    const float slope = (B(k) - c * slopeAfter) / D(k);
+    B(k) = slope;
+    const float s = (Y(k + 1) - Y(k)) * c;
+    D(k) = (slopeAfter + slope - 2.0f * s) * c * c;
+    C(k) = (3.0f * s - slopeAfter - 2.0f * slope) * c;
+    slopeAfter = slope;
   }
 }
 
