@@ -126,7 +126,7 @@ SplineCursor::SplineCursor(const float* X, const float* Y, const float* B, const
                            const float* D, int32_t N)
     : X_(X), Y_(Y), B_(B), C_(C), D_(D), N_(N), increasing_(strictlyIncreasing(X, N)) {}
 
-int32_t SplineCursor::interval(float U) {
+int32_t SplineCursor::search(float U) {
   if (N_ <= 2) return 1;
   if (!increasing_) return SPFIND(X_, N_, U);
   View1<const float> X{X_};
@@ -147,22 +147,6 @@ int32_t SplineCursor::interval(float U) {
     i = 1;  // U is not a number: bisection ends on the first interval
   }
   return last_ = i;
-}
-
-void SplineCursor::at(float U, float& S, float& DS) {
-  if (N_ < 1) {
-    S = 0.0f;
-    DS = 0.0f;
-    return;
-  }
-  SPEVI(X_, Y_, B_, C_, D_, interval(U), U, S, DS);
-}
-
-float SplineCursor::valueAt(float U) {
-  float S = 0.0f;
-  float DS = 0.0f;
-  at(U, S, DS);
-  return S;
 }
 
 }  // namespace numeric

@@ -56,13 +56,32 @@ class SplineCursor {
   SplineCursor(const float* X, const float* Y, const float* B, const float* C, const float* D,
                int32_t N);
 
-  void at(float U, float& S, float& DS);
-  float valueAt(float U);
+  void at(float U, float& S, float& DS) {
+    if (N_ < 1) {
+      S = 0.0f;
+      DS = 0.0f;
+      return;
+    }
+    SPEVI(X_, Y_, B_, C_, D_, interval(U), U, S, DS);
+  }
+  float valueAt(float U) {
+    float S = 0.0f;
+    float DS = 0.0f;
+    at(U, S, DS);
+    return S;
+  }
 
   // The interval of U, the one SPFIND(X, N, U) returns.
-  int32_t interval(float U);
+  int32_t interval(float U) {
+    // Most points fall in the interval of the point before.
+    const int32_t i = last_;
+    if (increasing_ && N_ > 2 && U >= X_[i - 1] && (i == N_ - 1 || U < X_[i])) return i;
+    return search(U);
+  }
 
  private:
+  int32_t search(float U);
+
   const float* X_;
   const float* Y_;
   const float* B_;
