@@ -21,6 +21,11 @@ namespace {
 
 using plottest::Call;
 
+// The bits of a float, every NaN as one: which NaN an operation on a NaN
+// gives depends on the order the compiler puts its operands in, and no output
+// shows more of a NaN than that it is one.
+uint32_t bits(float v) { return std::isnan(v) ? 0x7fc00000u : std::bit_cast<uint32_t>(v); }
+
 struct Point {
   float x, y;
 };
@@ -141,9 +146,9 @@ TEST(CurvePoints, EveryDrawnPointIsTheWrittenOutDrawingBitForBit) {
     }
     ASSERT_EQ(drawn.size(), want.size()) << c.name;
     for (size_t i = 0; i < want.size(); ++i) {
-      ASSERT_EQ(std::bit_cast<uint32_t>(drawn[i].x), std::bit_cast<uint32_t>(want[i].x))
+      ASSERT_EQ(bits(drawn[i].x), bits(want[i].x))
           << c.name << ", point " << i << ": " << drawn[i].x << " against " << want[i].x;
-      ASSERT_EQ(std::bit_cast<uint32_t>(drawn[i].y), std::bit_cast<uint32_t>(want[i].y))
+      ASSERT_EQ(bits(drawn[i].y), bits(want[i].y))
           << c.name << ", point " << i << ": " << drawn[i].y << " against " << want[i].y;
     }
   }

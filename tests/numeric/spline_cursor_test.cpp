@@ -59,7 +59,10 @@ ValueAndSlope reference(const std::vector<float>& X, const std::vector<float>& Y
   return {S, DS};
 }
 
-uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+// The bits of a float, every NaN as one: which NaN an operation on a NaN
+// gives depends on the order the compiler puts its operands in, and no output
+// shows more of a NaN than that it is one.
+uint32_t bits(float v) { return std::isnan(v) ? 0x7fc00000u : std::bit_cast<uint32_t>(v); }
 
 // Knots and a fitted spline; the coefficients of knots that do not increase
 // are whatever the fit gives, which is all the comparison needs.

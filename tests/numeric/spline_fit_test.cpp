@@ -77,11 +77,16 @@ Coefficients fit(const std::vector<float>& X, const std::vector<float>& Y) {
   return k;
 }
 
+// The bits of a float, every NaN as one: which NaN an operation on a NaN
+// gives depends on the order the compiler puts its operands in, and no output
+// shows more of a NaN than that it is one.
+uint32_t bits(float v) { return std::isnan(v) ? 0x7fc00000u : std::bit_cast<uint32_t>(v); }
+
 void expectSameBits(const std::vector<float>& want, const std::vector<float>& got, const char* name,
                     size_t set) {
   ASSERT_EQ(want.size(), got.size());
   for (size_t i = 0; i < want.size(); ++i) {
-    ASSERT_EQ(std::bit_cast<uint32_t>(want[i]), std::bit_cast<uint32_t>(got[i]))
+    ASSERT_EQ(bits(want[i]), bits(got[i]))
         << name << "(" << i + 1 << ") of knot set " << set << " with " << want.size()
         << " knots: " << want[i] << " against " << got[i];
   }
