@@ -14,7 +14,6 @@ namespace {
 
 using numeric::ALGIP;
 using numeric::SIMP;
-using numeric::SPEVL;
 using numeric::SPLIN;
 using records::CONSOLE_OUT;
 using records::F;
@@ -163,10 +162,11 @@ TaperFigures apertureFigures(ApertureWork& work, float BW, float n) {
     if (value > maximum) maximum = value;
     if (value < minimum) minimum = value;
   };
+  numeric::SplineCursor spline(work.rho.data(), work.theta.data(), work.B.data(), work.C.data(),
+                               work.D.data(), N);
   for (int32_t i = 2; i <= N; ++i) {
-    float t = 0.0f, dt = 0.0f, curvature = 0.0f;
-    SPEVL(work.rho.data(), work.theta.data(), work.B.data(), work.C.data(), work.D.data(), N,
-          work.rho(i), t, dt, curvature);
+    float t = 0.0f, dt = 0.0f;
+    spline.at(work.rho(i), t, dt);
     // Power balance of the ray tube: feed power sin(theta) dtheta = dens rho drho.
     dens(i) = (std::fabs(dt) * std::sin(t)) / work.rho(i);
     if (BW > 0.0f) dens(i) = std::pow(std::cos(t / 2.0f), n) * dens(i);

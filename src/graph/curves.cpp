@@ -104,12 +104,11 @@ void SPEVP(const float* X, const float* Y, const float* B, const float* C, const
     DS = 0.0f;
     return;
   }
-  float curvature = 0.0f;
-  numeric::SPEVL(X, Y, B, C, D, N, U, S, DS, curvature);
+  numeric::SPEVS(X, Y, B, C, D, N, U, S, DS);
 }
 
-// The first spline over the caller's samples, and the working points with the
-// second spline that the curve is drawn from.
+// The spline over the caller's samples that resampling reads, and the
+// resampled working points with the spline that the curve is drawn from.
 // Every entry is written before it is read, so making them zeroes nothing.
 struct CurvePlotter::Work {
   Array1<float, MAX_SAMPLES, numeric::Init::Unset> B1, C1, D1;
@@ -190,39 +189,40 @@ void CurvePlotter::drawSamples(plot::Plotter& plot, const float* Xp, const float
   }
   View1<const float> X{Xp}, Y{Yp};
   Work& w = *work_;
-  SPLINP(Xp, Yp, N, w.B1.data(), w.C1.data(), w.D1.data());
 
+  // The curve is drawn through the samples themselves when they and the
+  // steps between them make at most MAX_WORKING points; else through about
+  // 7000 points resampled from the samples' own spline.
   const int32_t stepsPlusOne = NS + 1;
+  const float* knotX = Xp;
+  const float* knotY = Yp;
   int32_t P = N;
-  if (static_cast<int64_t>(N) * stepsPlusOne <= MAX_WORKING) {
-    for (int32_t i = 1; i <= N; ++i) {
-      w.XW(i) = X(i);
-      w.YW(i) = Y(i);
-    }
-  } else {
-    // Resampled to about 7000 drawn points whatever the number of samples.
+  if (static_cast<int64_t>(N) * stepsPlusOne > MAX_WORKING) {
+    SPLINP(Xp, Yp, N, w.B1.data(), w.C1.data(), w.D1.data());
     const float a = X(1) > X(N) ? X(1) : X(N);
     const float b = X(1) < X(N) ? X(1) : X(N);
     const float q = (a - b) / 7000.0f * static_cast<float>(stepsPlusOne);
     P = static_cast<int32_t>(7000.0f / static_cast<float>(stepsPlusOne) + 1.0f);
-    float slope = 0.0f;
+    numeric::SplineCursor samples(Xp, Yp, w.B1.data(), w.C1.data(), w.D1.data(), N);
     for (int32_t i = 1; i <= P; ++i) {
       w.XW(i) = static_cast<float>(i - 1) * q + b;
-      SPEVP(Xp, Yp, w.B1.data(), w.C1.data(), w.D1.data(), N, w.XW(i), w.YW(i), slope);
+      w.YW(i) = samples.valueAt(w.XW(i));
     }
+    knotX = w.XW.data();
+    knotY = w.YW.data();
   }
-  SPLINP(w.XW.data(), w.YW.data(), P, w.B2.data(), w.C2.data(), w.D2.data());
+  SPLINP(knotX, knotY, P, w.B2.data(), w.C2.data(), w.D2.data());
 
   // The first point is the first sample itself.
   plot.MOVEPP(plot::PEN_UP, pageX(PLIMIT(X(1), Xs, Xe, XSCAL)), pageY(PLIMIT(Y(1), Ys, Ye, YSCAL)),
               pattern);
-  float value = 0.0f;
-  float slope = 0.0f;
+  View1<const float> knot{knotX};
+  numeric::SplineCursor working(knotX, knotY, w.B2.data(), w.C2.data(), w.D2.data(), P);
   for (int32_t j = 2; j <= P; ++j) {
-    const float h = (w.XW(j) - w.XW(j - 1)) / static_cast<float>(stepsPlusOne);
+    const float h = (knot(j) - knot(j - 1)) / static_cast<float>(stepsPlusOne);
     for (int32_t k = 1; k <= stepsPlusOne; ++k) {
-      const float u = static_cast<float>(k) * h + w.XW(j - 1);
-      SPEVP(w.XW.data(), w.YW.data(), w.B2.data(), w.C2.data(), w.D2.data(), P, u, value, slope);
+      const float u = static_cast<float>(k) * h + knot(j - 1);
+      const float value = working.valueAt(u);
       plot.MOVEPP(plot::PEN_DOWN, pageX(PLIMIT(u, Xs, Xe, XSCAL)),
                   pageY(PLIMIT(value, Ys, Ye, YSCAL)), pattern);
     }

@@ -38,21 +38,20 @@ class FaceSpline {
       knots_ = knots_ + 1;
     }
     numeric::SPLIN(X_.data(), Y_.data(), knots_, B_.data(), C_.data(), D_.data());
+    cursor_ = numeric::SplineCursor(X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), knots_);
   }
+  FaceSpline(const FaceSpline&) = delete;  // the cursor points into this spline's arrays
+  FaceSpline& operator=(const FaceSpline&) = delete;
 
-  float valueAt(float u) const {
-    float value = 0.0f;
-    float slope = 0.0f;
-    float curvature = 0.0f;
-    numeric::SPEVL(X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), knots_, u, value,
-                    slope, curvature);
-    return value;
-  }
+  // The walk asks at rising radii: the cursor steps from one interval to the next.
+  float valueAt(float u) const { return cursor_.valueAt(u); }
 
  private:
   using Storage = std::array<float, design::MAX_SAMPLES>;
   int32_t knots_ = 0;
   Storage X_{}, Y_{}, B_{}, C_{}, D_{};
+  // Made over no knots until the knots are in.
+  mutable numeric::SplineCursor cursor_{X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), 0};
 };
 
 // Walks one curved face outwards, adding nodes at equal radial steps.
