@@ -268,6 +268,23 @@ void Channels::put(int32_t channel, std::string_view text) {
   if (const int failure = output->file.write(text)) failWrite(channel, failure, output->name);
 }
 
+Channels::Output& Channels::outputForRecord(int32_t channel) {
+  throwIfStopped();
+  Output* const output = outputOf(channel);
+  if (output == nullptr) throw IoError(channel, "write to a channel that is not open");
+  return *output;
+}
+
+void Channels::endRecord(int32_t channel, Output& output, size_t start) {
+  std::string& pending = output.file.pending();
+  fileOutputSoFar_ += pending.size() - start;
+  if (fileOutputSoFar_ > fileOutputLimit_) {
+    pending.resize(start);
+    failWrite(channel, EFBIG, output.name);
+  }
+  if (const int failure = output.file.recordAdded()) failWrite(channel, failure, output.name);
+}
+
 void Channels::failWrite(int32_t channel, int errorNumber, const std::string& name) {
   throwIfStopped();  // a write cut short by an interrupt is the interrupt's stop
   const std::string what = channel == CONSOLE_OUT ? std::string("the console output")

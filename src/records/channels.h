@@ -93,10 +93,20 @@ class Channels {
   }
 
   // One record: the parts in order, then a line end.
-  // Text parts and fields (FieldE and the others) are appended in turn to one
-  // buffer kept for every record.
+  // Text parts and fields (FieldE and the others) are appended in turn: a file
+  // record straight into the file's buffer, a console record into one buffer
+  // kept for every record.
   template <class... Parts>
   void write(int32_t channel, const Parts&... parts) {
+    if (channel != CONSOLE_OUT) {
+      Output& output = outputForRecord(channel);
+      std::string& pending = output.file.pending();
+      const size_t start = pending.size();
+      (appendPart(pending, parts), ...);
+      pending.push_back('\n');
+      endRecord(channel, output, start);
+      return;
+    }
     std::string& line = record_;
     line.clear();
     (appendPart(line, parts), ...);
@@ -106,8 +116,12 @@ class Channels {
   // The same record written to two channels, built once.
   template <class... Parts>
   void writeBoth(int32_t first, int32_t second, const Parts&... parts) {
-    write(first, parts...);
-    put(second, record_);
+    std::string& line = record_;
+    line.clear();
+    (appendPart(line, parts), ...);
+    line.push_back('\n');
+    put(first, line);
+    put(second, line);
   }
   // A prompt: the parts with no line end; the console is flushed. The output
   // files are written out too, so that what the console has shown is on disk
@@ -153,6 +167,13 @@ class Channels {
 
   void showPrompt(int32_t channel, const std::string& text);
   void put(int32_t channel, std::string_view text);
+  // The open output file a record is built in; a stop or a channel that is
+  // not open throws before anything is built.
+  Output& outputForRecord(int32_t channel);
+  // A record built in the file's buffer from `start` on: counted against the
+  // output cap (dropped and refused beyond it), then written out when the
+  // buffer is full.
+  void endRecord(int32_t channel, Output& output, size_t start);
   void flushFiles();
   // Why a name may not be opened on a channel, or nothing.
   std::optional<std::string> refusal(int32_t channel, const std::string& name) const;

@@ -36,6 +36,10 @@ class FileWriter {
   ~FileWriter();
 
   int write(std::string_view text);
+  // The buffer records may be built in directly; after each record,
+  // recordAdded() writes the buffer out when it is full (0 or the error number).
+  std::string& pending() { return buffer_; }
+  int recordAdded() { return buffer_.size() >= BUFFER_SIZE ? flush() : 0; }
   int flush();
   // Flushes and closes; the first failure is returned.
   int close();
