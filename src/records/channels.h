@@ -93,7 +93,7 @@ class Channels {
   }
 
   // One record: the parts in order, then a line end.
-  // Text parts and fields (FieldE and the others) are appended in turn: a file
+  // Text parts and fields (FieldE and the others) are put in turn, a file
   // record straight into the file's buffer, a console record into one buffer
   // kept for every record.
   template <class... Parts>
@@ -102,34 +102,30 @@ class Channels {
       Output& output = outputForRecord(channel);
       std::string& pending = output.file.pending();
       const size_t start = pending.size();
-      (appendPart(pending, parts), ...);
-      pending.push_back('\n');
+      appendParts(pending, parts..., '\n');
       endRecord(channel, output, start);
       return;
     }
-    std::string& line = record_;
-    line.clear();
-    (appendPart(line, parts), ...);
-    line.push_back('\n');
-    put(channel, line);
+    record_.clear();
+    appendParts(record_, parts..., '\n');
+    put(channel, record_);
   }
   // The same record written to two channels, built once.
   template <class... Parts>
   void writeBoth(int32_t first, int32_t second, const Parts&... parts) {
-    std::string& line = record_;
-    line.clear();
-    (appendPart(line, parts), ...);
-    line.push_back('\n');
-    put(first, line);
-    put(second, line);
+    record_.clear();
+    appendParts(record_, parts..., '\n');
+    put(first, record_);
+    put(second, record_);
   }
   // A prompt: the parts with no line end; the console is flushed. The output
   // files are written out too, so that what the console has shown is on disk
   // while the user answers, and a full disk is reported before the next question.
   template <class... Parts>
   void prompt(int32_t channel, const Parts&... parts) {
-    std::string line;
-    (appendPart(line, parts), ...);
+    std::string line((partSize(parts) + ... + size_t{0}), '\0');
+    char* p = line.data();
+    ((p = putPart(p, parts)), ...);
     showPrompt(channel, line);
   }
   // A free-form record: one blank, then the text.

@@ -1,5 +1,6 @@
 #include "records/format.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -9,44 +10,33 @@
 namespace records {
 namespace {
 
-constexpr char STARS[] = "****************************************************************";
-
-void appendRepeated(std::string& out, int n, char c) {
-  if (n > 0) out.append(static_cast<size_t>(n), c);
+// w characters of c at p.
+char* putRepeated(char* p, int w, char c) {
+  if (w <= 0) return p;
+  std::memset(p, c, static_cast<size_t>(w));
+  return p + w;
 }
 
-void appendStars(std::string& out, int w) {
-  if (w <= 0) return;
-  if (static_cast<size_t>(w) < sizeof STARS) {
-    out.append(STARS, static_cast<size_t>(w));
-  } else {
-    appendRepeated(out, w, '*');
-  }
-}
+char* putStars(char* p, int w) { return putRepeated(p, w, '*'); }
 
-void appendRightAligned(std::string& out, int w, std::string_view body) {
-  if (w <= 0) return;
-  if (static_cast<int>(body.size()) > w) {
-    appendStars(out, w);
-    return;
-  }
-  appendRepeated(out, w - static_cast<int>(body.size()), ' ');
-  out.append(body);
+// body right-aligned in w columns, or asterisks when it is wider.
+char* putRightAligned(char* p, int w, std::string_view body) {
+  if (w <= 0) return p;
+  const size_t width = static_cast<size_t>(w);
+  if (body.size() > width) return putStars(p, w);
+  const size_t blanks = width - body.size();
+  std::memset(p, ' ', blanks);
+  std::memcpy(p + blanks, body.data(), body.size());
+  return p + width;
 }
 
 // Infinity and NaN as a Fortran runtime writes them, shortened to fit.
-void appendNonFinite(std::string& out, int w, float value) {
-  if (std::isnan(value)) {
-    appendRightAligned(out, w, "NaN");
-    return;
-  }
+char* putNonFinite(char* p, int w, float value) {
+  if (std::isnan(value)) return putRightAligned(p, w, "NaN");
   const bool negative = value < 0;
   const bool full = w >= 8 + (negative ? 1 : 0);
-  if (negative) {
-    appendRightAligned(out, w, full ? "-Infinity" : "-Inf");
-  } else {
-    appendRightAligned(out, w, full ? "Infinity" : "Inf");
-  }
+  if (negative) return putRightAligned(p, w, full ? "-Infinity" : "-Inf");
+  return putRightAligned(p, w, full ? "Infinity" : "Inf");
 }
 
 // A minus sign only where a digit shows it is a negative number.
@@ -120,11 +110,25 @@ struct Scientific {
   int exponent = 0;
 };
 
+// Bits of each power of ten, to tell whether a product fits 64 bits.
+constexpr auto POW10_BITS = [] {
+  std::array<int, MAX_POWER + 1> bits{};
+  for (size_t k = 0; k < bits.size(); ++k) bits[k] = static_cast<int>(std::bit_width(POW10[k]));
+  return bits;
+}();
+
+// The remainder r of a division by den against half of den: -1 below, 0 at, 1 above.
+template <class Unsigned>
+int comparedWithHalf(Unsigned r, Unsigned den) {
+  const Unsigned twice = r << 1;
+  return twice < den ? -1 : (twice == den ? 0 : 1);
+}
+
 // m * 2^q / 10^s, truncated, with the remainder compared against half the
-// divisor (-1 below, 0 at, 1 above); false when it does not fit.
-bool quotient(uint64_t m, int q, int s, uint64_t& whole, int& half) {
+// divisor; false when it does not fit 128 bits.
+bool quotient128(uint64_t m, int q, int s, uint64_t& whole, int& half) {
   using u128 = unsigned __int128;
-  if (s < -MAX_POWER || s > MAX_POWER || q > 39 || q < -63) return false;
+  if (q > 39 || q < -63) return false;
   u128 num = m;
   u128 den = 1;
   if (q >= 0) {
@@ -141,9 +145,37 @@ bool quotient(uint64_t m, int q, int s, uint64_t& whole, int& half) {
   const u128 r = num - w * den;
   if (w > UINT64_MAX) return false;
   whole = static_cast<uint64_t>(w);
-  const u128 twice = r << 1;
-  half = twice < den ? -1 : (twice == den ? 0 : 1);
+  half = comparedWithHalf(r, den);
   return true;
+}
+
+// The same in 64 bits, when the numerator fits them and the divisor fits 63
+// (so that twice the remainder fits too): the usual case of lens tables and
+// plot scales, where the divisor is often a power of two alone.
+bool quotient64(uint64_t m, int q, int s, uint64_t& whole, int& half) {
+  const int up = q > 0 ? q : 0;
+  const int down = q < 0 ? -q : 0;
+  const int numBits = static_cast<int>(std::bit_width(m)) + up + (s < 0 ? POW10_BITS[-s] : 0);
+  const int denBits = down + (s > 0 ? POW10_BITS[s] : 0);
+  if (numBits > 64 || denBits > 63) return false;
+  const uint64_t num = (m << up) * (s < 0 ? POW10[-s] : 1u);
+  if (s <= 0) {
+    const uint64_t den = uint64_t{1} << down;
+    whole = num >> down;
+    half = comparedWithHalf(num & (den - 1), den);
+    return true;
+  }
+  const uint64_t den = (uint64_t{1} << down) * POW10[s];
+  whole = num / den;
+  half = comparedWithHalf(num - whole * den, den);
+  return true;
+}
+
+// m * 2^q / 10^s, truncated, with the remainder compared against half the
+// divisor (-1 below, 0 at, 1 above); false when it does not fit.
+bool quotient(uint64_t m, int q, int s, uint64_t& whole, int& half) {
+  if (s < -MAX_POWER || s > MAX_POWER) return false;
+  return quotient64(m, q, s, whole, half) || quotient128(m, q, s, whole, half);
 }
 
 bool fastScientific(float magnitude, int d, Scientific& out) {
@@ -178,11 +210,30 @@ bool fastScientific(float magnitude, int d, Scientific& out) {
   return true;
 }
 
-void appendDigits(char*& p, uint64_t value, int count) {
-  for (int i = count - 1; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
+// "00" to "99", two digits at a time.
+constexpr auto DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
+  return pairs;
+}();
+
+// The last `count` decimal digits of value, with leading zeros, ending at end;
+// returns where they begin.
+char* digitsBackwards(char* end, uint64_t value, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, &DIGIT_PAIRS[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (count == 1) *--end = static_cast<char>('0' + value % 10);
+  return end;
+}
+
+void appendDigits(char*& p, uint64_t value, int count) {
+  digitsBackwards(p + count, value, count);
   p += count;
 }
 
@@ -204,8 +255,9 @@ size_t scientificBody(char* buffer, bool negative, int d, const Scientific& s) {
 
 // The E body from the general conversion: the mantissa as written, then a
 // four-character exponent: E+01, or +100 once the exponent needs three digits.
-void appendGeneralE(std::string& out, int w, int d, float value) {
-  const bool done = withConverted(d, value, std::chars_format::scientific, [&](std::string_view text) {
+char* putGeneralE(char* p, int w, int d, float value) {
+  char* end = nullptr;
+  withConverted(d, value, std::chars_format::scientific, [&](std::string_view text) {
     const auto e = text.find('e');
     std::string body(text.substr(0, e));
     const char sign = text[e + 1];
@@ -218,62 +270,83 @@ void appendGeneralE(std::string& out, int w, int d, float value) {
       body += sign;
     }
     body += digits;
-    appendRightAligned(out, w, withoutSignOfZero(body));
+    end = putRightAligned(p, w, withoutSignOfZero(body));
   });
-  if (!done) appendStars(out, w);
+  return end != nullptr ? end : putStars(p, w);
 }
 
 }  // namespace
 
-void appendF(std::string& out, int w, int d, float value) {
-  if (w <= 0) return;
-  if (d < 0) return appendStars(out, w);
-  if (!std::isfinite(value)) return appendNonFinite(out, w, value);
+char* putF(char* p, int w, int d, float value) {
+  if (w <= 0) return p;
+  if (d < 0) return putStars(p, w);
+  if (!std::isfinite(value)) return putNonFinite(p, w, value);
   // Every such text is longer than d, so a field narrower than d + 1 is
   // asterisks without converting.
-  if (d >= w) return appendStars(out, w);
-  const bool done = withConverted(d, value, std::chars_format::fixed, [&](std::string_view text) {
-    appendRightAligned(out, w, withoutSignOfZero(text));
+  if (d >= w) return putStars(p, w);
+  char* end = nullptr;
+  withConverted(d, value, std::chars_format::fixed, [&](std::string_view text) {
+    end = putRightAligned(p, w, withoutSignOfZero(text));
   });
-  if (!done) appendStars(out, w);
+  return end != nullptr ? end : putStars(p, w);
 }
 
-void appendE(std::string& out, int w, int d, float value) {
-  if (w <= 0) return;
-  if (d < 0) return appendStars(out, w);
-  if (!std::isfinite(value)) return appendNonFinite(out, w, value);
-  if (d >= w) return appendStars(out, w);
+char* putE(char* p, int w, int d, float value) {
+  if (w <= 0) return p;
+  if (d < 0) return putStars(p, w);
+  if (!std::isfinite(value)) return putNonFinite(p, w, value);
+  if (d >= w) return putStars(p, w);
   if (d <= FAST_MAX_DECIMALS) {
-    Scientific exact;
+    char buffer[FAST_MAX_DECIMALS + 8];
     const float magnitude = std::fabs(value);
     if (magnitude == 0.0f) {
       // Zero, of either sign, shows no minus sign.
-      char buffer[FAST_MAX_DECIMALS + 8];
-      return appendRightAligned(out, w, std::string_view(buffer, scientificBody(buffer, false, d, {})));
+      return putRightAligned(p, w, std::string_view(buffer, scientificBody(buffer, false, d, {})));
     }
+    Scientific exact;
     if (fastScientific(magnitude, d, exact)) {
-      char buffer[FAST_MAX_DECIMALS + 8];
-      return appendRightAligned(
-          out, w, std::string_view(buffer, scientificBody(buffer, value < 0, d, exact)));
+      return putRightAligned(p, w,
+                             std::string_view(buffer, scientificBody(buffer, value < 0, d, exact)));
     }
   }
-  appendGeneralE(out, w, d, value);
+  return putGeneralE(p, w, d, value);
 }
 
-void appendI(std::string& out, int w, int32_t value) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  appendRightAligned(out, w, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+char* putI(char* p, int w, int32_t value) {
+  if (w <= 0) return p;
+  char buffer[12];  // a sign and ten digits
+  char* const end = buffer + sizeof buffer;
+  // The magnitude in unsigned arithmetic, where the smallest integer has one too.
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char* first = end;
+  while (magnitude >= 100) {
+    first -= 2;
+    std::memcpy(first, &DIGIT_PAIRS[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    first -= 2;
+    std::memcpy(first, &DIGIT_PAIRS[2 * magnitude], 2);
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--first = '-';
+  return putRightAligned(p, w, std::string_view(first, static_cast<size_t>(end - first)));
 }
+
+char* putX(char* p, int n) { return putRepeated(p, n, ' '); }
+
+void appendF(std::string& out, int w, int d, float value) { appendParts(out, FieldF{w, d, value}); }
+void appendE(std::string& out, int w, int d, float value) { appendParts(out, FieldE{w, d, value}); }
+void appendI(std::string& out, int w, int32_t value) { appendParts(out, FieldI{w, value}); }
+void appendX(std::string& out, int n) { appendParts(out, FieldX{n}); }
 
 void appendA(std::string& out, int w, std::string_view text) {
   if (w <= 0) return;
   const std::string_view cut = text.substr(0, static_cast<size_t>(w));
   out.append(cut);
-  appendRepeated(out, w - static_cast<int>(cut.size()), ' ');
+  if (static_cast<int>(cut.size()) < w) out.append(static_cast<size_t>(w) - cut.size(), ' ');
 }
-
-void appendX(std::string& out, int n) { appendRepeated(out, n, ' '); }
 
 std::string F(int w, int d, float value) {
   std::string field;
