@@ -10,10 +10,47 @@
 namespace records {
 namespace {
 
+// Short copies and fills as a few fixed-size stores (overlapping where the
+// length is not a power of two), where a call to the library for every field
+// would cost more than the field; longer ones go to the library.
+constexpr size_t SHORT = 16;
+
+void copyShort(char* to, const char* from, size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+void copyBytes(char* to, const char* from, size_t n) {
+  if (n <= SHORT) {
+    copyShort(to, from, n);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
+void fillBytes(char* to, char c, size_t n) {
+  if (n <= SHORT) {
+    char run[SHORT];
+    std::memset(run, c, SHORT);
+    copyShort(to, run, n);
+  } else {
+    std::memset(to, c, n);
+  }
+}
+
 // w characters of c at p.
 char* putRepeated(char* p, int w, char c) {
   if (w <= 0) return p;
-  std::memset(p, c, static_cast<size_t>(w));
+  fillBytes(p, c, static_cast<size_t>(w));
   return p + w;
 }
 
@@ -25,8 +62,8 @@ char* putRightAligned(char* p, int w, std::string_view body) {
   const size_t width = static_cast<size_t>(w);
   if (body.size() > width) return putStars(p, w);
   const size_t blanks = width - body.size();
-  std::memset(p, ' ', blanks);
-  std::memcpy(p + blanks, body.data(), body.size());
+  fillBytes(p, ' ', blanks);
+  copyBytes(p + blanks, body.data(), body.size());
   return p + width;
 }
 
@@ -232,25 +269,36 @@ char* digitsBackwards(char* end, uint64_t value, int count) {
   return end;
 }
 
-void appendDigits(char*& p, uint64_t value, int count) {
-  digitsBackwards(p + count, value, count);
-  p += count;
+// The length of an E body from exact digits: sign, mantissa, E and a
+// two-digit exponent.
+size_t scientificLength(bool negative, int d) {
+  return (negative ? 1u : 0u) + 1u + (d > 0 ? 1u + static_cast<size_t>(d) : 0u) + 4u;
 }
 
-// The body of an E field from exact digits: sign, mantissa, E, two-digit exponent.
-size_t scientificBody(char* buffer, bool negative, int d, const Scientific& s) {
-  char* p = buffer;
-  if (negative) *p++ = '-';
+// The body of an E field from exact digits, written backwards so that it
+// ends at end; it takes scientificLength(negative, d) characters.
+void scientificBody(char* end, bool negative, int d, const Scientific& s) {
+  const int exponent = s.exponent < 0 ? -s.exponent : s.exponent;
+  char* p = digitsBackwards(end, static_cast<uint64_t>(exponent), 2);
+  *--p = s.exponent < 0 ? '-' : '+';
+  *--p = 'E';
   const uint64_t lead = s.digits / POW10[d];
-  *p++ = static_cast<char>('0' + lead);
   if (d > 0) {
-    *p++ = '.';
-    appendDigits(p, s.digits - lead * POW10[d], d);
+    p = digitsBackwards(p, s.digits - lead * POW10[d], d);
+    *--p = '.';
   }
-  *p++ = 'E';
-  *p++ = s.exponent < 0 ? '-' : '+';
-  appendDigits(p, static_cast<uint64_t>(s.exponent < 0 ? -s.exponent : s.exponent), 2);
-  return static_cast<size_t>(p - buffer);
+  *--p = static_cast<char>('0' + lead);
+  if (negative) *--p = '-';
+}
+
+// An E field from exact digits: the body right-aligned, or asterisks.
+char* putScientific(char* p, int w, bool negative, int d, const Scientific& s) {
+  const size_t width = static_cast<size_t>(w);
+  const size_t length = scientificLength(negative, d);
+  if (length > width) return putStars(p, w);
+  fillBytes(p, ' ', width - length);
+  scientificBody(p + width, negative, d, s);
+  return p + width;
 }
 
 // The E body from the general conversion: the mantissa as written, then a
@@ -297,44 +345,43 @@ char* putE(char* p, int w, int d, float value) {
   if (!std::isfinite(value)) return putNonFinite(p, w, value);
   if (d >= w) return putStars(p, w);
   if (d <= FAST_MAX_DECIMALS) {
-    char buffer[FAST_MAX_DECIMALS + 8];
     const float magnitude = std::fabs(value);
-    if (magnitude == 0.0f) {
-      // Zero, of either sign, shows no minus sign.
-      return putRightAligned(p, w, std::string_view(buffer, scientificBody(buffer, false, d, {})));
-    }
+    // Zero, of either sign, shows no minus sign.
+    if (magnitude == 0.0f) return putScientific(p, w, false, d, {});
     Scientific exact;
-    if (fastScientific(magnitude, d, exact)) {
-      return putRightAligned(p, w,
-                             std::string_view(buffer, scientificBody(buffer, value < 0, d, exact)));
-    }
+    if (fastScientific(magnitude, d, exact)) return putScientific(p, w, value < 0, d, exact);
   }
   return putGeneralE(p, w, d, value);
 }
 
+// Decimal digits of an unsigned integer.
+int digitCount(uint32_t value) {
+  int count = 1;
+  for (uint32_t bound = 10; count < 10 && value >= bound; bound *= 10) ++count;
+  return count;
+}
+
 char* putI(char* p, int w, int32_t value) {
   if (w <= 0) return p;
-  char buffer[12];  // a sign and ten digits
-  char* const end = buffer + sizeof buffer;
   // The magnitude in unsigned arithmetic, where the smallest integer has one too.
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  char* first = end;
-  while (magnitude >= 100) {
-    first -= 2;
-    std::memcpy(first, &DIGIT_PAIRS[2 * (magnitude % 100)], 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    first -= 2;
-    std::memcpy(first, &DIGIT_PAIRS[2 * magnitude], 2);
-  } else {
-    *--first = static_cast<char>('0' + magnitude);
-  }
+  const uint32_t magnitude =
+      value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const int digits = digitCount(magnitude);
+  const int length = digits + (value < 0 ? 1 : 0);
+  if (length > w) return putStars(p, w);
+  char* const end = p + w;
+  char* first = digitsBackwards(end, magnitude, digits);
   if (value < 0) *--first = '-';
-  return putRightAligned(p, w, std::string_view(first, static_cast<size_t>(end - first)));
+  fillBytes(p, ' ', static_cast<size_t>(first - p));
+  return end;
 }
 
 char* putX(char* p, int n) { return putRepeated(p, n, ' '); }
+
+char* putText(char* p, std::string_view text) {
+  copyBytes(p, text.data(), text.size());
+  return p + text.size();
+}
 
 void appendF(std::string& out, int w, int d, float value) { appendParts(out, FieldF{w, d, value}); }
 void appendE(std::string& out, int w, int d, float value) { appendParts(out, FieldE{w, d, value}); }

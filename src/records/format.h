@@ -71,10 +71,9 @@ inline size_t partSize(const FieldE& f) { return fieldSize(f.w); }
 inline size_t partSize(const FieldI& f) { return fieldSize(f.w); }
 inline size_t partSize(const FieldX& f) { return fieldSize(f.n); }
 
-inline char* putPart(char* p, std::string_view text) {
-  if (!text.empty()) std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
+char* putText(char* p, std::string_view text);
+
+inline char* putPart(char* p, std::string_view text) { return putText(p, text); }
 inline char* putPart(char* p, char c) {
   *p = c;
   return p + 1;
