@@ -39,9 +39,20 @@ void copyBytes(char* to, const char* from, size_t n) {
 
 void fillBytes(char* to, char c, size_t n) {
   if (n <= SHORT) {
-    char run[SHORT];
-    std::memset(run, c, SHORT);
-    copyShort(to, run, n);
+    const uint64_t run = 0x0101010101010101ull * static_cast<unsigned char>(c);
+    char bytes[8];
+    std::memcpy(bytes, &run, 8);
+    if (n >= 8) {
+      std::memcpy(to, bytes, 8);
+      std::memcpy(to + n - 8, bytes, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, bytes, 4);
+      std::memcpy(to + n - 4, bytes, 4);
+    } else if (n > 0) {
+      to[0] = c;
+      to[n / 2] = c;
+      to[n - 1] = c;
+    }
   } else {
     std::memset(to, c, n);
   }
@@ -154,16 +165,22 @@ constexpr auto POW10_BITS = [] {
   return bits;
 }();
 
-// The remainder r of a division by den against half of den: -1 below, 0 at, 1 above.
+// A truncated quotient, its remainder compared against half the divisor
+// (-1 below, 0 at, 1 above), and whether the remainder is zero.
+struct Quotient {
+  uint64_t whole = 0;
+  int half = 0;
+  bool exact = false;
+};
+
 template <class Unsigned>
-int comparedWithHalf(Unsigned r, Unsigned den) {
+Quotient quotientOf(Unsigned whole, Unsigned r, Unsigned den) {
   const Unsigned twice = r << 1;
-  return twice < den ? -1 : (twice == den ? 0 : 1);
+  return {static_cast<uint64_t>(whole), twice < den ? -1 : (twice == den ? 0 : 1), r == 0};
 }
 
-// m * 2^q / 10^s, truncated, with the remainder compared against half the
-// divisor; false when it does not fit 128 bits.
-bool quotient128(uint64_t m, int q, int s, uint64_t& whole, int& half) {
+// m * 2^q / 10^s in 128 bits; false when it does not fit them.
+bool quotient128(uint64_t m, int q, int s, Quotient& out) {
   using u128 = unsigned __int128;
   if (q > 39 || q < -63) return false;
   u128 num = m;
@@ -179,17 +196,15 @@ bool quotient128(uint64_t m, int q, int s, uint64_t& whole, int& half) {
     num *= POW10[-s];
   }
   const u128 w = num / den;
-  const u128 r = num - w * den;
   if (w > UINT64_MAX) return false;
-  whole = static_cast<uint64_t>(w);
-  half = comparedWithHalf(r, den);
+  out = quotientOf(w, num - w * den, den);
   return true;
 }
 
 // The same in 64 bits, when the numerator fits them and the divisor fits 63
 // (so that twice the remainder fits too): the usual case of lens tables and
 // plot scales, where the divisor is often a power of two alone.
-bool quotient64(uint64_t m, int q, int s, uint64_t& whole, int& half) {
+bool quotient64(uint64_t m, int q, int s, Quotient& out) {
   const int up = q > 0 ? q : 0;
   const int down = q < 0 ? -q : 0;
   const int numBits = static_cast<int>(std::bit_width(m)) + up + (s < 0 ? POW10_BITS[-s] : 0);
@@ -198,21 +213,27 @@ bool quotient64(uint64_t m, int q, int s, uint64_t& whole, int& half) {
   const uint64_t num = (m << up) * (s < 0 ? POW10[-s] : 1u);
   if (s <= 0) {
     const uint64_t den = uint64_t{1} << down;
-    whole = num >> down;
-    half = comparedWithHalf(num & (den - 1), den);
+    out = quotientOf(num >> down, num & (den - 1), den);
     return true;
   }
   const uint64_t den = (uint64_t{1} << down) * POW10[s];
-  whole = num / den;
-  half = comparedWithHalf(num - whole * den, den);
+  const uint64_t whole = num / den;
+  out = quotientOf(whole, num - whole * den, den);
   return true;
 }
 
-// m * 2^q / 10^s, truncated, with the remainder compared against half the
-// divisor (-1 below, 0 at, 1 above); false when it does not fit.
-bool quotient(uint64_t m, int q, int s, uint64_t& whole, int& half) {
+// m * 2^q / 10^s, truncated; false when it does not fit.
+bool quotient(uint64_t m, int q, int s, Quotient& out) {
   if (s < -MAX_POWER || s > MAX_POWER) return false;
-  return quotient64(m, q, s, whole, half) || quotient128(m, q, s, whole, half);
+  return quotient64(m, q, s, out) || quotient128(m, q, s, out);
+}
+
+// The quotient by 10 more, from the quotient alone: the dropped digit and
+// whether anything was left below it decide the comparison with the half.
+Quotient tenthOf(const Quotient& x) {
+  const uint64_t digit = x.whole % 10;
+  const int half = digit > 5 ? 1 : (digit < 5 ? -1 : (x.exact ? 0 : 1));
+  return {x.whole / 10, half, digit == 0 && x.exact};
 }
 
 bool fastScientific(float magnitude, int d, Scientific& out) {
@@ -225,19 +246,24 @@ bool fastScientific(float magnitude, int d, Scientific& out) {
   int k = (binary * 78913) >> 18;
   const uint64_t low = POW10[d];
   const uint64_t high = POW10[d + 1];
-  uint64_t whole = 0;
-  int half = 0;
+  Quotient x;
   for (int tries = 0;; ++tries) {
-    if (tries > 2 || !quotient(m, q, k - d, whole, half)) return false;
-    if (whole >= high) {
+    if (tries > 2 || !quotient(m, q, k - d, x)) return false;
+    if (x.whole >= high) {
+      // One digit too many: the exponent was one below; drop the digit.
       ++k;
-    } else if (whole < low) {
+      if (x.whole / 10 < high) {
+        x = tenthOf(x);
+        break;
+      }
+    } else if (x.whole < low) {
       --k;
     } else {
       break;
     }
   }
-  if (half > 0 || (half == 0 && (whole & 1u) != 0)) ++whole;
+  uint64_t whole = x.whole;
+  if (x.half > 0 || (x.half == 0 && (whole & 1u) != 0)) ++whole;
   if (whole == high) {
     whole = low;
     ++k;
@@ -258,14 +284,18 @@ constexpr auto DIGIT_PAIRS = [] {
 }();
 
 // The last `count` decimal digits of value, with leading zeros, ending at end;
-// returns where they begin.
-char* digitsBackwards(char* end, uint64_t value, int count) {
+// returns where they begin. value is left with the digits before them.
+template <class Unsigned>
+char* digitsBackwards(char* end, Unsigned& value, int count) {
   for (; count >= 2; count -= 2) {
     end -= 2;
-    std::memcpy(end, &DIGIT_PAIRS[2 * (value % 100)], 2);
+    std::memcpy(end, &DIGIT_PAIRS[2 * static_cast<size_t>(value % 100)], 2);
     value /= 100;
   }
-  if (count == 1) *--end = static_cast<char>('0' + value % 10);
+  if (count == 1) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
   return end;
 }
 
@@ -277,17 +307,17 @@ size_t scientificLength(bool negative, int d) {
 
 // The body of an E field from exact digits, written backwards so that it
 // ends at end; it takes scientificLength(negative, d) characters.
-void scientificBody(char* end, bool negative, int d, const Scientific& s) {
-  const int exponent = s.exponent < 0 ? -s.exponent : s.exponent;
-  char* p = digitsBackwards(end, static_cast<uint64_t>(exponent), 2);
-  *--p = s.exponent < 0 ? '-' : '+';
+template <class Unsigned>
+void scientificBody(char* end, bool negative, int d, Unsigned digits, int exponent) {
+  uint32_t power = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
+  char* p = digitsBackwards(end, power, 2);
+  *--p = exponent < 0 ? '-' : '+';
   *--p = 'E';
-  const uint64_t lead = s.digits / POW10[d];
   if (d > 0) {
-    p = digitsBackwards(p, s.digits - lead * POW10[d], d);
+    p = digitsBackwards(p, digits, d);  // leaves the leading digit
     *--p = '.';
   }
-  *--p = static_cast<char>('0' + lead);
+  *--p = static_cast<char>('0' + digits);
   if (negative) *--p = '-';
 }
 
@@ -297,7 +327,12 @@ char* putScientific(char* p, int w, bool negative, int d, const Scientific& s) {
   const size_t length = scientificLength(negative, d);
   if (length > width) return putStars(p, w);
   fillBytes(p, ' ', width - length);
-  scientificBody(p + width, negative, d, s);
+  // Up to nine digits in 32-bit arithmetic, which is quicker.
+  if (s.digits <= UINT32_MAX) {
+    scientificBody(p + width, negative, d, static_cast<uint32_t>(s.digits), s.exponent);
+  } else {
+    scientificBody(p + width, negative, d, s.digits, s.exponent);
+  }
   return p + width;
 }
 
@@ -354,25 +389,27 @@ char* putE(char* p, int w, int d, float value) {
   return putGeneralE(p, w, d, value);
 }
 
-// Decimal digits of an unsigned integer.
+// Decimal digits of an unsigned integer: from its bit count, then one more
+// where it reaches the next power of ten.
 int digitCount(uint32_t value) {
-  int count = 1;
-  for (uint32_t bound = 10; count < 10 && value >= bound; bound *= 10) ++count;
-  return count;
+  // Zero counts as one digit; setting the lowest bit changes no other count,
+  // as no even number lies just below a power of ten.
+  const uint32_t odd = value | 1u;
+  const int guess = (static_cast<int>(std::bit_width(odd)) * 1233) >> 12;
+  return guess + (odd >= POW10[guess] ? 1 : 0);
 }
 
 char* putI(char* p, int w, int32_t value) {
   if (w <= 0) return p;
   // The magnitude in unsigned arithmetic, where the smallest integer has one too.
-  const uint32_t magnitude =
-      value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
   const int digits = digitCount(magnitude);
   const int length = digits + (value < 0 ? 1 : 0);
   if (length > w) return putStars(p, w);
   char* const end = p + w;
+  fillBytes(p, ' ', static_cast<size_t>(w - length));
   char* first = digitsBackwards(end, magnitude, digits);
-  if (value < 0) *--first = '-';
-  fillBytes(p, ' ', static_cast<size_t>(first - p));
+  if (value < 0) first[-1] = '-';
   return end;
 }
 
