@@ -276,10 +276,10 @@ Channels::Output& Channels::outputForRecord(int32_t channel) {
 }
 
 void Channels::endRecord(int32_t channel, Output& output, size_t start) {
-  std::string& pending = output.file.pending();
+  OutputBuffer& pending = output.file.pending();
   fileOutputSoFar_ += pending.size() - start;
   if (fileOutputSoFar_ > fileOutputLimit_) {
-    pending.resize(start);
+    pending.shrinkTo(start);
     failWrite(channel, EFBIG, output.name);
   }
   if (const int failure = output.file.recordAdded()) failWrite(channel, failure, output.name);

@@ -100,9 +100,15 @@ class Channels {
   void write(int32_t channel, const Parts&... parts) {
     if (channel != CONSOLE_OUT) {
       Output& output = outputForRecord(channel);
-      std::string& pending = output.file.pending();
+      OutputBuffer& pending = output.file.pending();
       const size_t start = pending.size();
-      appendParts(pending, parts..., '\n');
+      char* const room = pending.extend(partsSize(parts...) + 1);
+      try {
+        *putParts(room, parts...) = '\n';
+      } catch (...) {
+        pending.shrinkTo(start);  // no half-built record is left behind
+        throw;
+      }
       endRecord(channel, output, start);
       return;
     }
@@ -123,9 +129,8 @@ class Channels {
   // while the user answers, and a full disk is reported before the next question.
   template <class... Parts>
   void prompt(int32_t channel, const Parts&... parts) {
-    std::string line((partSize(parts) + ... + size_t{0}), '\0');
-    char* p = line.data();
-    ((p = putPart(p, parts)), ...);
+    std::string line(partsSize(parts...), '\0');
+    putParts(line.data(), parts...);
     showPrompt(channel, line);
   }
   // A free-form record: one blank, then the text.

@@ -83,15 +83,28 @@ inline char* putPart(char* p, const FieldE& f) { return putE(p, f.w, f.d, f.valu
 inline char* putPart(char* p, const FieldI& f) { return putI(p, f.w, f.value); }
 inline char* putPart(char* p, const FieldX& f) { return putX(p, f.n); }
 
+// The length of a record made of these parts.
+template <class... Parts>
+size_t partsSize(const Parts&... parts) {
+  return (partSize(parts) + ... + size_t{0});
+}
+
+// The parts one after another from p on (partsSize(parts...) characters);
+// returns their end.
+template <class... Parts>
+char* putParts(char* p, const Parts&... parts) {
+  ((p = putPart(p, parts)), ...);
+  return p;
+}
+
 // The parts one after another at the end of out, which grows by exactly
 // their length.
 template <class... Parts>
 void appendParts(std::string& out, const Parts&... parts) {
   const size_t start = out.size();
-  out.resize(start + (partSize(parts) + ... + size_t{0}));
+  out.resize(start + partsSize(parts...));
   try {
-    char* p = out.data() + start;
-    ((p = putPart(p, parts)), ...);
+    putParts(out.data() + start, parts...);
   } catch (...) {
     out.resize(start);  // no half-built record is left behind
     throw;
