@@ -163,8 +163,7 @@ std::string Channels::closeAll() {
   return firstFailure;
 }
 
-Channels::Output* Channels::outputOf(int32_t channel) const {
-  if (channel >= 0 && channel < DIRECT_CHANNELS) return direct_[channel];
+Channels::Output* Channels::outputBeyondDirect(int32_t channel) const {
   const auto it = outputs_.find(channel);
   return it == outputs_.end() ? nullptr : it->second.get();
 }
@@ -268,21 +267,13 @@ void Channels::put(int32_t channel, std::string_view text) {
   if (const int failure = output->file.write(text)) failWrite(channel, failure, output->name);
 }
 
-Channels::Output& Channels::outputForRecord(int32_t channel) {
-  throwIfStopped();
-  Output* const output = outputOf(channel);
-  if (output == nullptr) throw IoError(channel, "write to a channel that is not open");
-  return *output;
+void Channels::failNotOpen(int32_t channel) {
+  throw IoError(channel, "write to a channel that is not open");
 }
 
-void Channels::endRecord(int32_t channel, Output& output, size_t start) {
-  OutputBuffer& pending = output.file.pending();
-  fileOutputSoFar_ += pending.size() - start;
-  if (fileOutputSoFar_ > fileOutputLimit_) {
-    pending.shrinkTo(start);
-    failWrite(channel, EFBIG, output.name);
-  }
-  if (const int failure = output.file.recordAdded()) failWrite(channel, failure, output.name);
+void Channels::refuseBeyondCap(int32_t channel, Output& output, size_t start) {
+  output.file.pending().shrinkTo(start);
+  failWrite(channel, EFBIG, output.name);
 }
 
 void Channels::failWrite(int32_t channel, int errorNumber, const std::string& name) {

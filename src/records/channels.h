@@ -23,6 +23,7 @@
 
 #include "records/file_channel.h"
 #include "records/format.h"
+#include "records/stop_signals.h"
 
 namespace records {
 
@@ -170,11 +171,22 @@ class Channels {
   void put(int32_t channel, std::string_view text);
   // The open output file a record is built in; a stop or a channel that is
   // not open throws before anything is built.
-  Output& outputForRecord(int32_t channel);
+  Output& outputForRecord(int32_t channel) {
+    throwIfStopped();
+    Output* const output = outputOf(channel);
+    if (output == nullptr) failNotOpen(channel);
+    return *output;
+  }
+  [[noreturn]] static void failNotOpen(int32_t channel);
   // A record built in the file's buffer from `start` on: counted against the
   // output cap (dropped and refused beyond it), then written out when the
   // buffer is full.
-  void endRecord(int32_t channel, Output& output, size_t start);
+  void endRecord(int32_t channel, Output& output, size_t start) {
+    fileOutputSoFar_ += output.file.pending().size() - start;
+    if (fileOutputSoFar_ > fileOutputLimit_) refuseBeyondCap(channel, output, start);
+    if (const int failure = output.file.recordAdded()) failWrite(channel, failure, output.name);
+  }
+  [[noreturn]] void refuseBeyondCap(int32_t channel, Output& output, size_t start);
   void flushFiles();
   // Why a name may not be opened on a channel, or nothing.
   std::optional<std::string> refusal(int32_t channel, const std::string& name) const;
@@ -205,7 +217,11 @@ class Channels {
   // (channel numbers are small; outputs_ owns the files).
   static constexpr int32_t DIRECT_CHANNELS = 100;
   std::array<Output*, DIRECT_CHANNELS> direct_{};
-  Output* outputOf(int32_t channel) const;
+  Output* outputOf(int32_t channel) const {
+    if (channel >= 0 && channel < DIRECT_CHANNELS) return direct_[channel];
+    return outputBeyondDirect(channel);
+  }
+  Output* outputBeyondDirect(int32_t channel) const;
 };
 
 }  // namespace records

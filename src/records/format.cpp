@@ -389,27 +389,28 @@ char* putE(char* p, int w, int d, float value) {
   return putGeneralE(p, w, d, value);
 }
 
-// Decimal digits of an unsigned integer: from its bit count, then one more
-// where it reaches the next power of ten.
-int digitCount(uint32_t value) {
-  // Zero counts as one digit; setting the lowest bit changes no other count,
-  // as no even number lies just below a power of ten.
-  const uint32_t odd = value | 1u;
-  const int guess = (static_cast<int>(std::bit_width(odd)) * 1233) >> 12;
-  return guess + (odd >= POW10[guess] ? 1 : 0);
-}
-
 char* putI(char* p, int w, int32_t value) {
   if (w <= 0) return p;
   // The magnitude in unsigned arithmetic, where the smallest integer has one too.
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  const int digits = digitCount(magnitude);
-  const int length = digits + (value < 0 ? 1 : 0);
-  if (length > w) return putStars(p, w);
+  // Columns left for the digits; ten always suffice.
+  const int room = value < 0 ? w - 1 : w;
+  if (room < 10 && (room <= 0 || magnitude >= POW10[room])) return putStars(p, w);
   char* const end = p + w;
-  fillBytes(p, ' ', static_cast<size_t>(w - length));
-  char* first = digitsBackwards(end, magnitude, digits);
-  if (value < 0) first[-1] = '-';
+  char* first = end;
+  while (magnitude >= 100) {
+    first -= 2;
+    std::memcpy(first, &DIGIT_PAIRS[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    first -= 2;
+    std::memcpy(first, &DIGIT_PAIRS[2 * magnitude], 2);
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--first = '-';
+  fillBytes(p, ' ', static_cast<size_t>(first - p));
   return end;
 }
 
