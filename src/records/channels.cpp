@@ -168,9 +168,8 @@ Channels::Output* Channels::outputBeyondDirect(int32_t channel) const {
   return it == outputs_.end() ? nullptr : it->second.get();
 }
 
-bool Channels::isOpen(int32_t channel) const {
+bool Channels::isOpenOtherwise(int32_t channel) const {
   if (channel == CONSOLE_IN || channel == CONSOLE_OUT) return true;
-  if (outputOf(channel) != nullptr) return true;
   return outputs_.count(channel) > 0 || inputs_.count(channel) > 0;
 }
 

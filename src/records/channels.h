@@ -73,7 +73,9 @@ class Channels {
   void openRead(int32_t channel, const std::string& name);
   // Closes a file channel, keeping the file; closing a closed channel does nothing.
   void close(int32_t channel);
-  bool isOpen(int32_t channel) const;
+  bool isOpen(int32_t channel) const {
+    return outputOf(channel) != nullptr || isOpenOtherwise(channel);
+  }
   // Closes every file without reporting failures, on the way out after a stop;
   // returns the message of the first failure (empty when all went well).
   std::string closeAll();
@@ -222,6 +224,8 @@ class Channels {
     return outputBeyondDirect(channel);
   }
   Output* outputBeyondDirect(int32_t channel) const;
+  // The console, and files that are not output files found directly.
+  bool isOpenOtherwise(int32_t channel) const;
 };
 
 }  // namespace records
