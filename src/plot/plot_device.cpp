@@ -3,18 +3,21 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "records/format.h"
 
 namespace plot {
 namespace {
 
-
 constexpr int32_t PLOT_CHANNEL = records::PLOT_FILE;
 constexpr char END_OF_TEXT = '\x03';
 constexpr int32_t SCREEN = 1;
 // The scaling points of every page: a 10.16-inch square in thousandths.
 constexpr int32_t PAGE_THOUSANDTHS = 10160;
+// The heads of a move record, pen up and pen down.
+constexpr std::string_view MOVE_UP = "PU;PA";
+constexpr std::string_view MOVE_DOWN = "PD;PA";
 
 // A real turned into an integer field value; values beyond the 32-bit range
 // (and NaN) become the largest integer, which prints as asterisks.
@@ -86,7 +89,7 @@ void PlotDevice::SPLOT(int32_t command, int32_t a, int32_t b, int32_t c, int32_t
   // Quotients by the single-precision scale factors, in double precision.
   const int32_t px = saturated(std::trunc(c / static_cast<double>(sx_)) + p1x_);
   const int32_t py = saturated(std::trunc(d / static_cast<double>(sy_)) + p1y_);
-  write(a == PEN_UP ? "PU;PA" : "PD;PA", records::FieldI{6, px}, ',', records::FieldI{6, py}, ';');
+  write(a == PEN_UP ? MOVE_UP : MOVE_DOWN, records::FieldI{6, px}, ',', records::FieldI{6, py}, ';');
 }
 
 void PlotDevice::drawLabel(std::string_view text) {

@@ -163,15 +163,13 @@ std::string Channels::closeAll() {
   return firstFailure;
 }
 
-Channels::Output* Channels::outputOf(int32_t channel) const {
-  if (channel >= 0 && channel < DIRECT_CHANNELS) return direct_[channel];
+Channels::Output* Channels::outputBeyondDirect(int32_t channel) const {
   const auto it = outputs_.find(channel);
   return it == outputs_.end() ? nullptr : it->second.get();
 }
 
-bool Channels::isOpen(int32_t channel) const {
+bool Channels::isOpenOtherwise(int32_t channel) const {
   if (channel == CONSOLE_IN || channel == CONSOLE_OUT) return true;
-  if (outputOf(channel) != nullptr) return true;
   return outputs_.count(channel) > 0 || inputs_.count(channel) > 0;
 }
 
@@ -266,6 +264,15 @@ void Channels::put(int32_t channel, std::string_view text) {
   fileOutputSoFar_ += text.size();
   if (fileOutputSoFar_ > fileOutputLimit_) failWrite(channel, EFBIG, output->name);
   if (const int failure = output->file.write(text)) failWrite(channel, failure, output->name);
+}
+
+void Channels::failNotOpen(int32_t channel) {
+  throw IoError(channel, "write to a channel that is not open");
+}
+
+void Channels::refuseBeyondCap(int32_t channel, Output& output, size_t start) {
+  output.file.pending().shrinkTo(start);
+  failWrite(channel, EFBIG, output.name);
 }
 
 void Channels::failWrite(int32_t channel, int errorNumber, const std::string& name) {

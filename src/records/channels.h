@@ -23,6 +23,7 @@
 
 #include "records/file_channel.h"
 #include "records/format.h"
+#include "records/stop_signals.h"
 
 namespace records {
 
@@ -72,7 +73,9 @@ class Channels {
   void openRead(int32_t channel, const std::string& name);
   // Closes a file channel, keeping the file; closing a closed channel does nothing.
   void close(int32_t channel);
-  bool isOpen(int32_t channel) const;
+  bool isOpen(int32_t channel) const {
+    return outputOf(channel) != nullptr || isOpenOtherwise(channel);
+  }
   // Closes every file without reporting failures, on the way out after a stop;
   // returns the message of the first failure (empty when all went well).
   std::string closeAll();
@@ -93,20 +96,35 @@ class Channels {
   }
 
   // One record: the parts in order, then a line end.
-  // Text parts and fields (FieldE and the others) are appended in turn to one
-  // buffer kept for every record.
+  // Text parts and fields (FieldE and the others) are put in turn, a file
+  // record straight into the file's buffer, a console record into one buffer
+  // kept for every record.
   template <class... Parts>
   void write(int32_t channel, const Parts&... parts) {
-    std::string& line = record_;
-    line.clear();
-    (appendPart(line, parts), ...);
-    line.push_back('\n');
-    put(channel, line);
+    if (channel != CONSOLE_OUT) {
+      Output& output = outputForRecord(channel);
+      OutputBuffer& pending = output.file.pending();
+      const size_t start = pending.size();
+      char* const room = pending.extend(partsSize(parts...) + 1);
+      try {
+        *putParts(room, parts...) = '\n';
+      } catch (...) {
+        pending.shrinkTo(start);  // no half-built record is left behind
+        throw;
+      }
+      endRecord(channel, output, start);
+      return;
+    }
+    record_.clear();
+    appendParts(record_, parts..., '\n');
+    put(channel, record_);
   }
   // The same record written to two channels, built once.
   template <class... Parts>
   void writeBoth(int32_t first, int32_t second, const Parts&... parts) {
-    write(first, parts...);
+    record_.clear();
+    appendParts(record_, parts..., '\n');
+    put(first, record_);
     put(second, record_);
   }
   // A prompt: the parts with no line end; the console is flushed. The output
@@ -114,8 +132,8 @@ class Channels {
   // while the user answers, and a full disk is reported before the next question.
   template <class... Parts>
   void prompt(int32_t channel, const Parts&... parts) {
-    std::string line;
-    (appendPart(line, parts), ...);
+    std::string line(partsSize(parts...), '\0');
+    putParts(line.data(), parts...);
     showPrompt(channel, line);
   }
   // A free-form record: one blank, then the text.
@@ -153,6 +171,24 @@ class Channels {
 
   void showPrompt(int32_t channel, const std::string& text);
   void put(int32_t channel, std::string_view text);
+  // The open output file a record is built in; a stop or a channel that is
+  // not open throws before anything is built.
+  Output& outputForRecord(int32_t channel) {
+    throwIfStopped();
+    Output* const output = outputOf(channel);
+    if (output == nullptr) failNotOpen(channel);
+    return *output;
+  }
+  [[noreturn]] static void failNotOpen(int32_t channel);
+  // A record built in the file's buffer from `start` on: counted against the
+  // output cap (dropped and refused beyond it), then written out when the
+  // buffer is full.
+  void endRecord(int32_t channel, Output& output, size_t start) {
+    fileOutputSoFar_ += output.file.pending().size() - start;
+    if (fileOutputSoFar_ > fileOutputLimit_) refuseBeyondCap(channel, output, start);
+    if (const int failure = output.file.recordAdded()) failWrite(channel, failure, output.name);
+  }
+  [[noreturn]] void refuseBeyondCap(int32_t channel, Output& output, size_t start);
   void flushFiles();
   // Why a name may not be opened on a channel, or nothing.
   std::optional<std::string> refusal(int32_t channel, const std::string& name) const;
@@ -183,7 +219,13 @@ class Channels {
   // (channel numbers are small; outputs_ owns the files).
   static constexpr int32_t DIRECT_CHANNELS = 100;
   std::array<Output*, DIRECT_CHANNELS> direct_{};
-  Output* outputOf(int32_t channel) const;
+  Output* outputOf(int32_t channel) const {
+    if (channel >= 0 && channel < DIRECT_CHANNELS) return direct_[channel];
+    return outputBeyondDirect(channel);
+  }
+  Output* outputBeyondDirect(int32_t channel) const;
+  // The console, and files that are not output files found directly.
+  bool isOpenOtherwise(int32_t channel) const;
 };
 
 }  // namespace records

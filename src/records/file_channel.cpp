@@ -1,6 +1,7 @@
 #include "records/file_channel.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +28,26 @@ FileIdentity identityOfDescriptor(int descriptor) {
   return identityOf(status);
 }
 
+OutputBuffer::OutputBuffer(size_t capacity)
+    : bytes_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+void OutputBuffer::grow(size_t n) {
+  size_t capacity = capacity_ * 2;
+  if (capacity - size_ < n) capacity = size_ + n;
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
+}
+
+void OutputBuffer::append(std::string_view text) {
+  if (!text.empty()) std::memcpy(extend(text.size()), text.data(), text.size());
+}
+
 int FileWriter::open(const std::string& name) {
   descriptor_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor_ < 0) return errno;
   identity_ = identityOfDescriptor(descriptor_);
-  buffer_.reserve(BUFFER_SIZE);
   return 0;
 }
 

@@ -4,7 +4,9 @@
 // interrupt can end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -27,6 +29,34 @@ bool identityOfName(const std::string& name, FileIdentity& identity);
 // The identity of an open descriptor (the console's, when it is a file).
 FileIdentity identityOfDescriptor(int descriptor);
 
+// Bytes gathered for a file, records built in place at the end: room is
+// handed out uninitialised, since every byte of it is written at once.
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(size_t capacity);
+  // n more bytes at the end, for the caller to write.
+  char* extend(size_t n) {
+    if (n > capacity_ - size_) grow(n);
+    char* const room = bytes_.get() + size_;
+    size_ += n;
+    return room;
+  }
+  void append(std::string_view text);
+  // Drops everything from `size` on (a record that was refused).
+  void shrinkTo(size_t size) {
+    if (size < size_) size_ = size;
+  }
+  void clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  const char* data() const { return bytes_.get(); }
+
+ private:
+  void grow(size_t n);
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // Output file: records gather in a buffer that goes to the system when it is
 // full, at a flush and at close. Failures return the error number (0 = fine).
 class FileWriter {
@@ -36,6 +66,10 @@ class FileWriter {
   ~FileWriter();
 
   int write(std::string_view text);
+  // The buffer records may be built in directly; after each record,
+  // recordAdded() writes the buffer out when it is full (0 or the error number).
+  OutputBuffer& pending() { return buffer_; }
+  int recordAdded() { return buffer_.size() >= BUFFER_SIZE ? flush() : 0; }
   int flush();
   // Flushes and closes; the first failure is returned.
   int close();
@@ -44,7 +78,7 @@ class FileWriter {
  private:
   static constexpr size_t BUFFER_SIZE = 64 * 1024;
   int descriptor_ = -1;
-  std::string buffer_;
+  OutputBuffer buffer_{BUFFER_SIZE + 4096};
   FileIdentity identity_;
 };
 

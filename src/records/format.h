@@ -4,7 +4,9 @@
 // empty field. Every field kind follows these rules for every argument.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,8 +32,9 @@ void appendI(std::string& out, int w, int32_t value);
 void appendA(std::string& out, int w, std::string_view text);
 void appendX(std::string& out, int n);
 
-// Fields as record parts: Channels::write appends them straight into its
-// record, where F(...) and the others would each build a string first.
+// Fields as record parts: Channels::write puts them straight into the
+// buffer of its record, where F(...) and the others would each build a string
+// first.
 struct FieldF {
   int w;
   int d;
@@ -50,12 +53,63 @@ struct FieldX {
   int n;
 };
 
-inline void appendPart(std::string& out, std::string_view text) { out.append(text); }
-inline void appendPart(std::string& out, char c) { out.push_back(c); }
-inline void appendPart(std::string& out, const FieldF& f) { appendF(out, f.w, f.d, f.value); }
-inline void appendPart(std::string& out, const FieldE& f) { appendE(out, f.w, f.d, f.value); }
-inline void appendPart(std::string& out, const FieldI& f) { appendI(out, f.w, f.value); }
-inline void appendPart(std::string& out, const FieldX& f) { appendX(out, f.n); }
+// The same fields written at p, each exactly fieldSize(w) characters (the
+// room must be there); they return the end of what they wrote.
+char* putF(char* p, int w, int d, float value);
+char* putE(char* p, int w, int d, float value);
+char* putI(char* p, int w, int32_t value);
+char* putX(char* p, int n);
+
+// Every field takes exactly its width, or nothing for a width of 0 or less,
+// so that a record's length is known before it is built.
+constexpr size_t fieldSize(int w) { return w > 0 ? static_cast<size_t>(w) : 0; }
+
+inline size_t partSize(std::string_view text) { return text.size(); }
+inline size_t partSize(char) { return 1; }
+inline size_t partSize(const FieldF& f) { return fieldSize(f.w); }
+inline size_t partSize(const FieldE& f) { return fieldSize(f.w); }
+inline size_t partSize(const FieldI& f) { return fieldSize(f.w); }
+inline size_t partSize(const FieldX& f) { return fieldSize(f.n); }
+
+char* putText(char* p, std::string_view text);
+
+inline char* putPart(char* p, std::string_view text) { return putText(p, text); }
+inline char* putPart(char* p, char c) {
+  *p = c;
+  return p + 1;
+}
+inline char* putPart(char* p, const FieldF& f) { return putF(p, f.w, f.d, f.value); }
+inline char* putPart(char* p, const FieldE& f) { return putE(p, f.w, f.d, f.value); }
+inline char* putPart(char* p, const FieldI& f) { return putI(p, f.w, f.value); }
+inline char* putPart(char* p, const FieldX& f) { return putX(p, f.n); }
+
+// The length of a record made of these parts.
+template <class... Parts>
+size_t partsSize(const Parts&... parts) {
+  return (partSize(parts) + ... + size_t{0});
+}
+
+// The parts one after another from p on (partsSize(parts...) characters);
+// returns their end.
+template <class... Parts>
+char* putParts(char* p, const Parts&... parts) {
+  ((p = putPart(p, parts)), ...);
+  return p;
+}
+
+// The parts one after another at the end of out, which grows by exactly
+// their length.
+template <class... Parts>
+void appendParts(std::string& out, const Parts&... parts) {
+  const size_t start = out.size();
+  out.resize(start + partsSize(parts...));
+  try {
+    putParts(out.data() + start, parts...);
+  } catch (...) {
+    out.resize(start);  // no half-built record is left behind
+    throw;
+  }
+}
 
 // Line end inside a record, the "/" of a layout.
 inline constexpr std::string_view NL = "\n";

@@ -20,6 +20,8 @@ namespace {
 
 // Every segment carries the same four trailing values.
 constexpr std::string_view SEGMENT_TAIL = "  0   1   -1.0   0.0";
+// A node's z: the axis offset's name and the value, quoted.
+constexpr std::string_view Z_HEAD = "  \"ref(ZLOFF)+";
 constexpr std::string_view QUOTE = "\"";
 
 }  // namespace
@@ -43,7 +45,7 @@ void TorMesh::BeginTorFile(float axisOffset, float epsilon) {
 
 int32_t TorMesh::AddNode(float z, float r) {
   nodeCount_ = nodeCount_ + 1;
-  channels_.write(TOR_FILE, FieldX{4}, FieldI{5, nodeCount_}, "  ", QUOTE, "ref(ZLOFF)+",
+  channels_.write(TOR_FILE, FieldX{4}, FieldI{5, nodeCount_}, Z_HEAD,
                   FieldE{12, 4, z}, QUOTE, FieldX{3}, FieldE{12, 4, r});
   return nodeCount_;
 }

@@ -137,4 +137,24 @@ TEST(ScientificExact, EndsOfTheRangeAndZeros) {
   }
 }
 
+// Every binary exponent, normal and subnormal, with the smallest, largest and
+// a spread of mantissas: the integer arithmetic takes its 64-bit path where
+// the numbers fit and its 128-bit path where they do not, and both must give
+// the general conversion's digits at every edge between them.
+TEST(ScientificExact, EveryBinaryExponentOnBothArithmeticPaths) {
+  std::mt19937 random(1303u);
+  for (uint32_t biased = 0; biased <= 254; ++biased) {
+    uint32_t mantissas[] = {0u, 1u, 0x7fffffu, 0x400000u, 0x3fffffu, 0u, 0u, 0u};
+    for (size_t i = 5; i < std::size(mantissas); ++i) mantissas[i] = random() & 0x7fffffu;
+    for (const uint32_t mantissa : mantissas) {
+      const float value = std::bit_cast<float>((biased << 23) | mantissa);
+      for (const int d : DECIMALS) {
+        expectSame(WIDTH, d, value);
+        expectSame(WIDTH, d, -value);
+        expectSame(12, d, value);
+      }
+    }
+  }
+}
+
 }  // namespace
