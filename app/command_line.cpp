@@ -83,6 +83,9 @@ int parseAndRun(int argc, char** argv) {
 
 int runCommandLine(int argc, char** argv) {
   try {
+    // Without arguments there is nothing to parse: the dialogue starts at once,
+    // without building the parser (a good part of a short run's start).
+    if (argc <= 1) return runSession(SessionOptions{}, std::cin, std::cout, std::cerr);
     return parseAndRun(argc, argv);
   } catch (const std::exception& error) {
     // Every expected failure has its own message and status; this is the net below them.
