@@ -227,8 +227,9 @@ std::string floorMissing() {
 // The built program, or another build of it named by LENS_BENCH_PROGRAM
 // (to compare link options or a change against the same baseline).
 std::string programPath() {
+  // Absolute, as the program is started in the scratch folder.
   const char* chosen = std::getenv("LENS_BENCH_PROGRAM");
-  return chosen != nullptr && *chosen != '\0' ? chosen : LENS_PROGRAM;
+  return fs::absolute(chosen != nullptr && *chosen != '\0' ? chosen : LENS_PROGRAM).string();
 }
 
 std::string programMissing(const std::string& program) {
