@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "numeric/spline.h"
 
@@ -31,14 +32,16 @@ float radialStep(float rimRadius, int32_t stepsPerPeriod, int32_t n) {
 class FaceSpline {
  public:
   FaceSpline(const design::Samples& z, const design::Samples& r, int32_t N) {
+    Knots& k = *knots_;
     for (int32_t i = 1; i <= N; ++i) {
-      if (knots_ > 0 && !(r(i) > X_[static_cast<size_t>(knots_ - 1)])) continue;
-      X_[static_cast<size_t>(knots_)] = r(i);
-      Y_[static_cast<size_t>(knots_)] = z(i);
-      knots_ = knots_ + 1;
+      if (count_ > 0 && !(r(i) > k.X[static_cast<size_t>(count_ - 1)])) continue;
+      k.X[static_cast<size_t>(count_)] = r(i);
+      k.Y[static_cast<size_t>(count_)] = z(i);
+      count_ = count_ + 1;
     }
-    numeric::SPLIN(X_.data(), Y_.data(), knots_, B_.data(), C_.data(), D_.data());
-    cursor_ = numeric::SplineCursor(X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), knots_);
+    numeric::SPLIN(k.X.data(), k.Y.data(), count_, k.B.data(), k.C.data(), k.D.data());
+    cursor_ = numeric::SplineCursor(k.X.data(), k.Y.data(), k.B.data(), k.C.data(), k.D.data(),
+                                    count_);
   }
   FaceSpline(const FaceSpline&) = delete;  // the cursor points into this spline's arrays
   FaceSpline& operator=(const FaceSpline&) = delete;
@@ -48,10 +51,16 @@ class FaceSpline {
 
  private:
   using Storage = std::array<float, design::MAX_SAMPLES>;
-  int32_t knots_ = 0;
-  Storage X_{}, Y_{}, B_{}, C_{}, D_{};
+  struct Knots {
+    Storage X, Y, B, C, D;
+  };
+  // On the heap, not the stack: 70 KB of fresh stack would cost a page
+  // fault for every 4 KiB of it.
+  std::unique_ptr<Knots> knots_ = std::make_unique<Knots>();
+  int32_t count_ = 0;
   // Made over no knots until the knots are in.
-  mutable numeric::SplineCursor cursor_{X_.data(), Y_.data(), B_.data(), C_.data(), D_.data(), 0};
+  mutable numeric::SplineCursor cursor_{knots_->X.data(), knots_->Y.data(), knots_->B.data(),
+                                        knots_->C.data(),  knots_->D.data(), 0};
 };
 
 // Walks one curved face outwards, adding nodes at equal radial steps.
