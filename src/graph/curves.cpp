@@ -97,13 +97,9 @@ void SPLINP(const float* X, const float* Y, int32_t N, float* B, float* C, float
   numeric::SPLIN(X, Y, N, B, C, D);
 }
 
+// Without knots the value and slope are 0, as SPEVS gives them.
 void SPEVP(const float* X, const float* Y, const float* B, const float* C, const float* D,
            int32_t N, float U, float& S, float& DS) {
-  if (N < 1) {
-    S = 0.0f;
-    DS = 0.0f;
-    return;
-  }
   numeric::SPEVS(X, Y, B, C, D, N, U, S, DS);
 }
 
