@@ -1,0 +1,30 @@
+// The field over the circular aperture of a rotationally symmetric antenna fed
+// by a source polarised along x, handed from the lens analysis (or a file) to
+// the far-field integral.
+//
+// On the aperture plane, at radius rho and azimuth phi:
+//   E(rho, phi) = a_E(rho) cos(phi) rho_hat - a_H(rho) sin(phi) phi_hat
+// times exp(j phase(rho)): a_E is the radial component, seen along the E-plane
+// (phi = 0), a_H the azimuthal component, seen along the H-plane (phi = 90 deg).
+// Equal a_E and a_H give a purely x-polarised aperture; their difference is
+// what radiates the cross-polar lobe in the 45 degree plane.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace radiation {
+
+struct ApertureField {
+  std::vector<double> rho;         // radius, rising strictly from 0 (or above) to the rim, in length units
+  std::vector<double> amplitudeE;  // a_E, field amplitude (not power), any common scale
+  std::vector<double> amplitudeH;  // a_H, same scale
+  std::vector<double> phase;       // radians; empty for a uniform phase
+};
+
+// Why a field cannot be integrated, or empty: fewer than 2 points, sizes that
+// differ, a radius that is negative, not finite or not rising, an amplitude
+// that is negative or not finite, or no power at all.
+std::string checkApertureField(const ApertureField& field);
+
+}  // namespace radiation
