@@ -1,0 +1,178 @@
+#include "app/design_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace app {
+
+
+
+// The whole text as a double, or nothing.
+std::optional<double> readNumber(const std::string& text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int64_t> readWhole(const std::string& text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// A validator whose failure reads "--option: <expected> is expected, got '<text>'".
+CLI::Validator expecting(const std::string& expected, std::function<bool(const std::string&)> ok) {
+  return CLI::Validator(
+      [expected, ok](std::string& text) {
+        return ok(text) ? std::string() : expected + " is expected, got '" + text + "'";
+      },
+      "", "");
+}
+
+CLI::Validator numberWhere(const std::string& expected, std::function<bool(double)> accept) {
+  return expecting(expected, [accept](const std::string& text) {
+    const auto value = readNumber(text);
+    return value && accept(*value);
+  });
+}
+
+CLI::Validator wholeBetween(int64_t low, int64_t high) {
+  return expecting("a whole number from " + std::to_string(low) + " to " + std::to_string(high),
+                   [low, high](const std::string& text) {
+                     const auto value = readWhole(text);
+                     return value && *value >= low && *value <= high;
+                   });
+}
+
+CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected) {
+  return expecting(expected, [words](const std::string& text) {
+    for (const auto& word : words) {
+      if (text == word) return true;
+    }
+    return false;
+  });
+}
+
+std::optional<lens::Feed> readFeed(const std::string& text) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  const auto beamwidth = readNumber(text.substr(0, comma));
+  const auto level = readNumber(text.substr(comma + 1));
+  if (!beamwidth || !level || !(*beamwidth < 360.0)) return std::nullopt;
+  if (!std::isfinite(lens::feedExponent(*beamwidth, *level))) return std::nullopt;
+  return lens::Feed{*beamwidth, *level};
+}
+
+double metresPerUnit(const std::string& unit) {
+  if (unit == "mm") return 1e-3;
+  if (unit == "cm") return 1e-2;
+  if (unit == "in") return 0.0254;
+  return 1.0;
+}
+
+void addDesignOptions(CLI::App& design, DesignOptions& o) {
+  const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
+  design.add_option("--side", o.side, "Given face: inner (towards the feed) or outer")
+      ->required()
+      ->check(oneOf({"inner", "outer"}, "inner or outer"));
+  design.add_option("--eps", o.epsilon, "Dielectric constant (above 1)")
+      ->required()
+      ->check(numberWhere("a dielectric constant above 1", [](double v) { return v > 1.0; }));
+  design.add_option("--radius", o.radius, "Rim radius R of the given face")
+      ->required()
+      ->check(positive);
+  design.add_option("--edge-distance", o.edgeDistance, "Axial distance D of that rim from the feed")
+      ->required()
+      ->check(positive);
+  design.add_option("--edge-thickness", o.edgeThickness, "Edge thickness T along the ray")
+      ->required()
+      ->check(numberWhere("a number of 0 or more", [](double v) { return v >= 0.0; }));
+  design.add_option("--surface", o.surface, "Given face: flat (default) or sphere")
+      ->check(oneOf({"flat", "sphere"}, "flat or sphere"));
+  o.centerOption = design.add_option("--center", o.center, "Feed to sphere centre (sphere only)")
+                       ->check(numberWhere("a number", [](double) { return true; }));
+  o.stepOption = design.add_option("--step", o.step, "Radial step of the samples")->check(positive);
+  o.samplesOption = design.add_option("--samples", o.samples, "Samples from the axis to the rim")
+                        ->check(wholeBetween(2, MAX_SAMPLES));
+  o.stepOption->excludes(o.samplesOption);
+
+  design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)");
+  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid");
+  design.add_option("--segments", o.segments, "STL facets around the axis (default 180)")
+      ->check(wholeBetween(3, MAX_SEGMENTS))
+      ->needs(stl);
+  design.add_option("--scale", o.scale, "STL coordinate factor (default 1)")
+      ->check(positive)
+      ->needs(stl);
+  auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG");
+  o.raysOption = design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
+                     ->check(wholeBetween(1, MAX_SAMPLES))
+                     ->needs(svg);
+  auto* aperture =
+      design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
+          ->expected(1)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+          ->check(expecting("a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB)",
+                            [](const std::string& text) { return readFeed(text).has_value(); }));
+  o.frequencyOption = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
+                          ->check(positive)
+                          ->needs(aperture);
+  auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
+                   ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
+  o.frequencyOption->needs(unit);
+  unit->needs(o.frequencyOption);
+}
+
+// Checks that involve more than one option; throws CLI11's errors.
+int64_t checkCombination(const DesignOptions& o) {
+  const bool sphere = o.surface == "sphere";
+  if (sphere && o.centerOption->count() == 0) throw CLI::RequiredError("--center (with --surface sphere)");
+  if (!sphere && o.centerOption->count() > 0) {
+    throw CLI::ValidationError("--center", "applies to --surface sphere only");
+  }
+  int64_t count = o.samples;
+  if (o.stepOption->count() > 0) {
+    count = lens::samplesForStep(o.radius, o.step);
+    if (count < 2 || count > MAX_SAMPLES) {
+      throw CLI::ValidationError("--step", "a step giving 2 to " + std::to_string(MAX_SAMPLES) +
+                                               " samples over the radius is expected, got " +
+                                               std::to_string(count) + " samples");
+    }
+  } else if (o.samplesOption->count() == 0) {
+    throw CLI::RequiredError("--step or --samples");
+  }
+  if (!o.apertures.empty() && count < 5) {
+    throw CLI::ValidationError("--aperture", "a design of at least 5 samples is expected");
+  }
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!files[i].second->empty() && *files[i].second == *files[j].second) {
+        throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") +
+                                                       files[j].first + " is expected");
+      }
+    }
+  }
+  return count;
+}
+
+lens::LensRequest lensRequestOf(const DesignOptions& o) {
+  lens::LensRequest request;
+  request.side = o.side == "inner" ? lens::Side::Inner : lens::Side::Outer;
+  request.surface = o.surface == "sphere" ? lens::Surface::Sphere : lens::Surface::Flat;
+  request.epsilon = o.epsilon;
+  request.radius = o.radius;
+  request.edgeDistance = o.edgeDistance;
+  request.edgeThickness = o.edgeThickness;
+  request.center = o.center;
+  return request;
+}
+
+}  // namespace app

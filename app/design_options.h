@@ -1,0 +1,69 @@
+// The options of a lens design, shared by every subcommand that designs a
+// lens: the lens, its sampling, the files it writes and the feeds to analyse;
+// and the option checks the subcommands have in common.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "lens/aperture_budget.h"
+#include "lens/lens_synthesis.h"
+
+namespace app {
+
+inline constexpr int64_t MAX_SAMPLES = 1000000;
+inline constexpr int MAX_SEGMENTS = 100000;
+
+struct DesignOptions {
+  std::string side, surface = "flat";
+  double epsilon = 0.0, radius = 0.0, edgeDistance = 0.0, edgeThickness = 0.0, center = 0.0;
+  double step = 0.0;
+  int64_t samples = 0;
+  std::string csv, stl, svg;
+  int segments = 180;
+  double scale = 1.0;
+  int64_t rays = 0;
+  std::vector<std::string> apertures;
+  double frequency = 0.0;
+  std::string unit;
+
+  CLI::Option* centerOption = nullptr;
+  CLI::Option* stepOption = nullptr;
+  CLI::Option* samplesOption = nullptr;
+  CLI::Option* raysOption = nullptr;
+  CLI::Option* frequencyOption = nullptr;
+};
+
+// Adds the design options to a (sub)command.
+void addDesignOptions(CLI::App& design, DesignOptions& options);
+
+// Checks that involve more than one option, once they have been read; throws
+// CLI11's errors. Returns the number of samples.
+int64_t checkCombination(const DesignOptions& options);
+
+// The lens the options ask for.
+lens::LensRequest lensRequestOf(const DesignOptions& options);
+
+// A feed given as "BW,LEVEL": a beamwidth below 360 degrees (0 or below for
+// the isotropic feed) and a level giving a finite feed exponent; or nothing.
+std::optional<lens::Feed> readFeed(const std::string& text);
+
+// Metres in one unit of the design (mm, cm, m, in).
+double metresPerUnit(const std::string& unit);
+
+// The whole text as a finite double, or as a whole number; or nothing.
+std::optional<double> readNumber(const std::string& text);
+std::optional<int64_t> readWhole(const std::string& text);
+
+// Validators whose failure reads "--option: <expected> is expected, got '<text>'".
+CLI::Validator expecting(const std::string& expected, std::function<bool(const std::string&)> ok);
+CLI::Validator numberWhere(const std::string& expected, std::function<bool(double)> accept);
+CLI::Validator wholeBetween(int64_t low, int64_t high);
+CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected);
+
+}  // namespace app
