@@ -51,6 +51,12 @@ struct BudgetDb {
 struct FeedAnalysis {
   Feed feed;
   BudgetDb budgetDb;
+  // The feed's illumination alone, as if the faces let everything through
+  // (the dialogue's figures): its taper loss, strongest over weakest aperture
+  // density (infinite where the density reaches 0), and taper + spillover.
+  double illuminationTaperDb = 0.0;
+  double apertureTaperDb = 0.0;
+  double illuminationEfficiencyDb = 0.0;
   std::optional<double> directivityDbi;  // with a frequency and a unit
   std::optional<double> gainDbi;
   ApertureField field;                   // transmitted field, rho in design units (empty unless wanted)

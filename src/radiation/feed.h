@@ -48,6 +48,7 @@ struct Feed {
   std::string model;          // "cos-half", "cosq", "gauss" or "table"
   double beamwidthDeg = 0.0;  // full beamwidth (table: 0)
   double levelDb = 0.0;       // level at the beamwidth's edge (table: 0)
+  double exponent = 0.0;      // n of cos-half, q of cosq (others: 0)
   std::string file;           // table: the file it came from
   std::shared_ptr<const FeedPattern> pattern;
 };
