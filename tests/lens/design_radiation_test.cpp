@@ -3,6 +3,7 @@
 // layer and the warning lines, and the refusals of bad options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -105,6 +106,32 @@ TEST(DesignRadiation, JsonDocumentHoldsTheSummarysFigures) {
   EXPECT_TRUE(file["feeds"][0]["gain_dbi"].is_null());
 }
 
+// With a frequency: each feed's far-field figures in the summary and the JSON,
+// its cuts in one CSV block per feed, and the chart.
+TEST(DesignRadiation, PatternsOfEveryFeed) {
+  TempFolder folder;
+  const auto run = runDesign(folder,
+                             "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1 "
+                             "--feed cosq:60,-10 --aperture 40,-12 --frequency 30 --unit cm --theta-step 0.5 "
+                             "--pattern cuts.csv --pattern-svg cuts.svg --json budget.json");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.out.find("  Half-power beamwidth E:    "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  Cross-polar peak (45 deg): "), std::string::npos) << run.out;
+  const std::string csv = readFile(folder.name("cuts.csv"));
+  EXPECT_TRUE(csv.starts_with("feed,theta_deg,e_plane_dbi,h_plane_dbi,cross_45_dbi\n1,0,")) << csv.substr(0, 80);
+  EXPECT_NE(csv.find("\n1,90,"), std::string::npos);
+  EXPECT_NE(csv.find("\n2,0,"), std::string::npos);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 * 181);
+  EXPECT_NE(readFile(folder.name("cuts.svg")).find("<svg"), std::string::npos);
+  const auto document = nlohmann::json::parse(readFile(folder.name("budget.json")));
+  for (const auto& feed : document["feeds"]) {
+    for (const char* key : {"hpbw_e_deg", "hpbw_h_deg", "sidelobe_e_db", "sidelobe_h_db", "cross_peak_db"}) {
+      EXPECT_TRUE(feed["pattern"][key].is_number()) << key;
+    }
+    EXPECT_NEAR(feed["pattern"]["directivity_dbi"].get<double>(), feed["directivity_dbi"].get<double>(), 0.01);
+  }
+}
+
 // The quarter-wave layer: permittivity sqrt(eps), a quarter of the wavelength
 // in it thick (c / f / (4 eps^(1/4))), in the design's unit.
 TEST(DesignRadiation, MatchingLayerAndWarningLines) {
@@ -163,6 +190,10 @@ TEST(DesignRadiation, BadOptions) {
       {"--matching both", "--matching requires --aperture or --feed"},
       {"--frequency 30 --unit mm", "--frequency requires --aperture or --feed"},
       {"--feed cosq:30,-10 --json out.csv", "--json: a file other than that of --csv is expected"},
+      {"--feed cosq:30,-10 --frequency 30 --unit mm --json a --pattern a",
+       "--pattern: a file other than that of --json is expected"},
+      {"--feed cosq:30,-10 --pattern p.csv", "--pattern requires --frequency"},
+      {"--feed cosq:30,-10 --frequency 30 --unit mm --theta-step 0", "--theta-step: a step from 0.001 to 90 degrees is expected, got '0'"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
