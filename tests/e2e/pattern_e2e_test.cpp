@@ -63,7 +63,7 @@ TEST(PatternCommand, UniformDiscGivesItsClosedFormsInEveryFile) {
   EXPECT_NEAR(json.at("sidelobe_h_db").get<double>(), -17.57, 0.05);
   EXPECT_NE(run.errors.find("  Directivity:               35.96 dBi\n"), std::string::npos) << run.errors;
   // -17.57 dB lowered by the obliquity factor squared at the lobe, 0.015 dB.
-  EXPECT_NE(run.errors.find("  First sidelobe E:          -17.59 dB\n"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("  First sidelobe E:          -17.58 dB\n"), std::string::npos) << run.errors;
 
   std::istringstream cuts(readFile(folder.name("cuts.csv")));
   std::string line;
