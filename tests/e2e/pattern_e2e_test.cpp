@@ -101,6 +101,10 @@ TEST(PatternCommand, RefusesBadInputWithOneLineAndItsStatus) {
       {uniformDisc(), "--unit mm", 64, "lensdesign: --frequency is required"},
       {uniformDisc(), "--frequency 30 --unit mm --pattern out.csv --json out.csv", 64,
        "lensdesign: --json: a file other than that of --pattern is expected"},
+      {uniformDisc(), "--frequency 30 --unit mm --pattern-svg field.csv", 64,
+       "lensdesign: --pattern-svg: a file other than that of --aperture-field is expected"},
+      {uniformDisc(), "--frequency 30 --unit mm --pattern - --json -", 64,
+       "lensdesign: --json: standard output (-) for one file at most is expected"},
       {uniformDisc(), "--frequency 30 --unit mm --pattern no/such/folder/out.csv", 2,
        "lensdesign: input/output error: cannot write 'no/such/folder/out.csv': No such file or directory"},
   };
