@@ -164,15 +164,19 @@ int runDesign(const DesignOptions& o) {
 
   const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
   const double shift = axialShiftOf(design, o);
-  const auto profile = [&] { return lens::fineProfile(design.request, 1e-6 * design.request.radius); };
+  // Chords within 1e-6 of the radius for the DXF polyline; the STEP's cubic
+  // through points of chords within 1e-4 already stays within about 1e-9.
+  const auto profile = [&](double chordError) {
+    return lens::fineProfile(design.request, chordError * design.request.radius);
+  };
   std::string stepProblem;
   const std::pair<const std::string*, std::function<std::string()>> outputs[] = {
       {&o.csv, [&] { return lens::csvTable(design); }},
       {&o.stl, [&] { return lens::stlSolid(shift == 0.0 ? design : movedAlongAxis(design, shift), o.segments, o.scale); }},
       {&o.svg, [&] { return lens::svgSection(design, rayStep); }},
-      {&o.dxf, [&] { return lens::dxfSection(lens::sectionOutline(profile()), shift, o.unit); }},
+      {&o.dxf, [&] { return lens::dxfSection(lens::sectionOutline(profile(1e-6)), shift, o.unit); }},
       {&o.stepFile, [&] {
-         auto file = stepThroughHelper({profile(), shift, o.unit});
+         auto file = stepThroughHelper({profile(1e-4), shift, o.unit});
          stepProblem = file.problem;
          return file.bytes;
        }}};
