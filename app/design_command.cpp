@@ -166,10 +166,12 @@ int runDesign(const DesignOptions& o) {
   const double shift = axialShiftOf(design, o);
   // Chords within 1e-6 of the radius for the DXF polyline; the STEP's cubic
   // through points of chords within 1e-4 already stays within about 1e-9.
+  std::string renderProblem;  // a solid or outline that could not be made
   const auto profile = [&](double chordError) {
-    return lens::fineProfile(design.request, chordError * design.request.radius);
+    auto fine = lens::fineProfile(design.request, chordError * design.request.radius);
+    if (fine.feedFace.empty()) renderProblem = "the faces cannot be re-synthesised finely enough for the DXF and STEP";
+    return fine;
   };
-  std::string stepProblem;
   const std::pair<const std::string*, std::function<std::string()>> outputs[] = {
       {&o.csv, [&] { return lens::csvTable(design); }},
       {&o.stl, [&] { return lens::stlSolid(shift == 0.0 ? design : movedAlongAxis(design, shift), o.segments, o.scale); }},
@@ -177,15 +179,16 @@ int runDesign(const DesignOptions& o) {
       {&o.dxf, [&] { return lens::dxfSection(lens::sectionOutline(profile(1e-6)), shift, o.unit); }},
       {&o.stepFile, [&] {
          auto file = stepThroughHelper({profile(1e-4), shift, o.unit});
-         stepProblem = file.problem;
+         if (renderProblem.empty()) renderProblem = file.problem;
          return file.bytes;
        }}};
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& [path, render] : outputs) {
     if (!path->empty()) files.emplace_back(*path, render());
   }
-  if (!stepProblem.empty()) {
-    std::cerr << "lensdesign: internal error: " << stepProblem << '\n';
+  if (!renderProblem.empty()) {
+    std::cout.flush();
+    std::cerr << "lensdesign: internal error: " << renderProblem << '\n';
     return EXIT_INTERNAL;
   }
   for (const auto& [path, bytes] : files) {
