@@ -1,12 +1,12 @@
 // The `design` subcommand: options in, a summary and the files asked for out.
 // Bad options end in the command line's error path (one line, status 64);
 // a lens that does not exist ends with status 3, a file that cannot be
-// written with status 2; in both cases no file is written.
+// written with status 2, an interrupt with 128 + the signal; in every case
+// no file is written.
 #include "app/design_command.h"
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -20,6 +20,7 @@
 #include "lens/aperture_budget.h"
 #include "lens/lens_synthesis.h"
 #include "lens/lens_writers.h"
+#include "records/output_files.h"
 
 namespace app {
 namespace {
@@ -67,26 +68,61 @@ void printBudget(std::ostream& out, const lens::Feed& feed, const lens::Budget& 
   }
 }
 
-bool writeFile(const std::string& path, const std::string& bytes) {
-  if (path == "-") {
-    std::cout << bytes;
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
+// The role of an option's file in messages: "the file of --csv".
+std::string fileOf(const char* option) { return std::string("the file of ") + option; }
+
+// An output of the command: its option, its name, what it holds, and how it
+// is written from the design. Every file the command writes is one entry.
+struct DesignOutput {
+  const char* option;
+  const std::string& path;
+  records::Content content;
+  std::function<void(std::ostream&, const lens::Design&)> render;
+};
+
+// Claims every file named before any work: names that give one file two
+// roles, or binary content to standard output, are command-line errors.
+void claimOutputs(records::OutputFiles& files, const std::vector<DesignOutput>& outputs) {
+  try {
+    for (const DesignOutput& output : outputs) files.claim(fileOf(output.option), output.path, output.content);
+  } catch (const records::OutputRefusal& refusal) {
+    throw CLI::ValidationError(refusal.what());
   }
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return !file.fail();
+}
+
+// The solid, refused before anything is printed when its file would be too large.
+lens::StlSolid plannedSolid(const lens::Design& design, const DesignOptions& o, int64_t count) {
+  lens::StlSolid solid(design, o.segments, o.scale);
+  if (solid.bytes() > records::MAX_OUTPUT_BYTES) {
+    throw CLI::ValidationError(
+        "--segments", "a solid of at most 2 GiB is expected; --segments " + std::to_string(o.segments) +
+                          " over " + std::to_string(count) + " samples gives " + std::to_string(solid.facetCount()) +
+                          " facets, " + records::sizeText(solid.bytes()) + " of STL (fewer --segments or samples)");
+  }
+  return solid;
 }
 
 // Runs the command once the options have passed their checks.
-int runDesign(const DesignOptions& o) {
+int designAndWrite(const DesignOptions& o, records::OutputFiles& files) {
   const int64_t count = checkCombination(o);
+  std::optional<lens::StlSolid> solid;
+  const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
+  const std::vector<DesignOutput> outputs = {
+      {"--csv", o.csv, records::Content::Text,
+       [](std::ostream& out, const lens::Design& design) { lens::writeCsvTable(out, design); }},
+      {"--stl", o.stl, records::Content::Binary,
+       [&solid](std::ostream& out, const lens::Design&) { solid->write(out); }},
+      {"--svg", o.svg, records::Content::Text,
+       [rayStep](std::ostream& out, const lens::Design& design) { lens::writeSvgSection(out, design, rayStep); }}};
+  claimOutputs(files, outputs);
+
   const lens::LensRequest request = lensRequestOf(o);
   const double step = o.stepOption->count() > 0 ? o.step : o.radius / static_cast<double>(count - 1);
   const lens::Design design = lens::synthesize(request, step, count);
-  // With the table on standard output the summary goes to standard error.
-  std::ostream& summary = o.csv == "-" ? std::cerr : std::cout;
+  files.throwIfStopped();
+  if (design.complete() && !o.stl.empty()) solid.emplace(plannedSolid(design, o, count));
+  // With a file on standard output the summary goes to standard error.
+  std::ostream& summary = files.summary();
   printDesign(summary, design);
   if (!design.complete()) return EXIT_NO_LENS;
 
@@ -109,23 +145,28 @@ int runDesign(const DesignOptions& o) {
     printBudget(summary, feed, budget, o);
   }
 
-  const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
-  const std::pair<const std::string*, std::function<std::string()>> outputs[] = {
-      {&o.csv, [&] { return lens::csvTable(design); }},
-      {&o.stl, [&] { return lens::stlSolid(design, o.segments, o.scale); }},
-      {&o.svg, [&] { return lens::svgSection(design, rayStep); }}};
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& [path, render] : outputs) {
-    if (!path->empty()) files.emplace_back(*path, render());
+  for (const DesignOutput& output : outputs) {
+    if (output.path.empty()) continue;
+    files.write(fileOf(output.option), [&](std::ostream& out) { output.render(out, design); });
   }
-  for (const auto& [path, bytes] : files) {
-    if (!writeFile(path, bytes)) {
-      std::cout.flush();
-      std::cerr << "lensdesign: input/output error: cannot write '" << path << "'\n";
-      return EXIT_IO_ERROR;
-    }
+  files.commit();
+  return EXIT_DONE;
+}
+
+// Every file whole or untouched: a failure or an interrupt leaves them as
+// they were, with one line saying what happened.
+int runDesign(const DesignOptions& o) {
+  try {
+    records::OutputFiles files(std::cout, std::cerr);
+    const int status = designAndWrite(o, files);
+    if (status != EXIT_DONE) files.summary().flush();
+    return status;
+  } catch (const records::StopRun& stop) {
+    std::cout.flush();
+    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
+              << '\n';
+    return stop.status();
   }
-  return 0;
 }
 
 }  // namespace

@@ -150,16 +150,6 @@ int64_t checkCombination(const DesignOptions& o) {
   if (!o.apertures.empty() && count < 5) {
     throw CLI::ValidationError("--aperture", "a design of at least 5 samples is expected");
   }
-  const std::pair<const char*, const std::string*> files[] = {
-      {"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}};
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (!files[i].second->empty() && *files[i].second == *files[j].second) {
-        throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") +
-                                                       files[j].first + " is expected");
-      }
-    }
-  }
   return count;
 }
 
