@@ -252,7 +252,14 @@ TEST(DesignCommand, BadCommandLines) {
       {lens + "--step 1 --aperture 30,-10 --frequency 30", "--frequency requires --unit"},
       {lens + "--step 1 --aperture 30,-10 --frequency 30 --unit ft",
        "--unit: mm, cm, m or in is expected, got 'ft'"},
-      {lens + "--step 1 --stl a.csv --svg out.csv", "--svg: a file other than that of --csv is expected"},
+      {lens + "--step 1 --stl a.csv --svg out.csv",
+       "'out.csv' is the file of --csv and the file of --svg; one file takes one role"},
+      {lens + "--step 1 --stl ./out.csv", "'./out.csv' is the file of --csv and the file of --stl; one file takes one role"},
+      {lens + "--step 1 --stl -",
+       "the file of --stl cannot go to standard output, which carries text only; a file name is expected"},
+      {lens + "--samples 3501 --stl a.stl --segments 10000",
+       "--segments: a solid of at most 2 GiB is expected; --segments 10000 over 3501 samples gives 52700000 facets, "
+       "2.45 GiB of STL (fewer --segments or samples)"},
       {lens + "--step 1 --colour red", "The following arguments were not expected: red --colour"},
       {lens + "--step 1 --eps", "--eps: 1 required FLOAT missing"},
   };
@@ -273,7 +280,9 @@ TEST(DesignCommand, UnwritableFileIsAnInputOutputError) {
                              "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 "
                              "--step 1 --csv no-such-folder/a.csv");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.errors, "lensdesign: input/output error: cannot write 'no-such-folder/a.csv'\n");
+  EXPECT_EQ(run.errors,
+            "lensdesign: input/output error: cannot write 'no-such-folder/a.csv': No such file or directory\n");
+  EXPECT_EQ(run.out, "");  // found before the design
 }
 
 }  // namespace
