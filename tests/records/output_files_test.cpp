@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "records/output_files.h"
 #include "records/stop_signals.h"
@@ -112,6 +114,7 @@ TEST(OutputFiles, WholeOrUntouched) {
       {"renderer throws", [&](std::ostream& out) { out << block; throw records::StopRun(2, "failed"); }, 2},
       {"interrupt while writing", [&](std::ostream& out) { out << block; std::raise(SIGINT); out << block; }, 130},
       {"terminated while writing", [&](std::ostream& out) { out << block; std::raise(SIGTERM); out << block; }, 143},
+      {"hung up while writing", [&](std::ostream& out) { out << block; std::raise(SIGHUP); out << block; }, 129},
       {"completed", [&](std::ostream& out) { out << block; }, 0},
   };
   for (const Case& c : cases) {
@@ -134,6 +137,27 @@ TEST(OutputFiles, WholeOrUntouched) {
     ::stat(folder.name("a.csv").c_str(), &status_);
     EXPECT_EQ(status_.st_mode & 0777, 0640u) << c.name;
   }
+}
+
+// A second interrupt ends the program at once; its temporary files go first.
+TEST(OutputFiles, ASecondInterruptRemovesTheTemporaryFiles) {
+  TempFolder folder;
+  folder.file("a.csv", "old");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::ostringstream console, errors;
+    records::OutputFiles files(console, errors);
+    files.claim("A", folder.name("a.csv"), Content::Text);
+    files.claim("B", folder.name("b.csv"), Content::Text);
+    std::raise(SIGINT);
+    std::raise(SIGINT);
+    ::_exit(0);  // not reached
+  }
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT);
+  EXPECT_EQ(namesIn(folder), std::set<std::string>{"a.csv"});
+  EXPECT_EQ(readFile(folder.name("a.csv")), "old");
 }
 
 TEST(OutputFiles, AMissingFolderIsFoundWhenClaimed) {
