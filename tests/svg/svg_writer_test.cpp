@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,27 @@ TEST(SvgWriter, TextIsEscaped) {
   };
   for (const Case& c : cases) EXPECT_EQ(svg::escapeXml(c.in), c.out) << c.in;
   EXPECT_TRUE(contains(svgOf("IN;LB1 < 2 & </text>\x03"), ">1 &lt; 2 &amp; &lt;/text&gt;</text>"));
+}
+
+// The first pass bounds the page from above (every coordinate at the longest
+// the page allows), within a factor of two.
+TEST(SvgWriter, ThePlannedSizeBoundsThePage) {
+  for (const std::string plot : {"svg/first-lens.plt", "e2e/plots_faces.plt", "picture/vertical_axis.plt"}) {
+    svg::PlotFile file(std::string(LENS_FIXTURES) + "/" + plot);
+    const svg::PagePlan plan = file.plan();
+    std::ostringstream page;
+    file.write(plan, page);
+    EXPECT_GE(plan.bytesAtMost, page.str().size()) << plot;
+    EXPECT_LE(plan.bytesAtMost, page.str().size() * 2) << plot;
+    EXPECT_NE(page.str().find("</svg>"), std::string::npos) << plot;
+  }
+}
+
+TEST(SvgWriter, NumbersHaveNoFixedWidth) {
+  EXPECT_EQ(svg::number(1e300).size(), 301u);
+  EXPECT_EQ(svg::number(-1.005), "-1");  // -1.00499999999999989...
+  EXPECT_EQ(svg::number(2.5), "2.5");
+  EXPECT_EQ(svg::number(-0.001), "0");
 }
 
 TEST(SvgWriter, SvgNamesReplaceTheExtension) {
