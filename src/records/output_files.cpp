@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 StopRun failure(const std::string& path, int errorNumber) {
-  return StopRun(2, "cannot write " + records::quoted(path) + ": " + systemReason(errorNumber));
+  const std::string file = path == "-" ? std::string("the standard output") : records::quoted(path);
+  return StopRun(2, "cannot write " + file + ": " + systemReason(errorNumber));
 }
 
 [[noreturn]] void throwStop(int signal) { throw StopRun(128 + signal, stoppedWithoutChange(signal)); }
