@@ -267,6 +267,9 @@ TEST(WholeFiles, DamagedUtf8BecomesReplacementCharacters) {
 
 // Memory bounded by design: the solid streamed, pages drawn in two passes.
 TEST(WholeFiles, PeakMemoryStaysSmall) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow and quarantine are no measure of the program's memory";
+#endif
   TempFolder folder;
   // 3501 samples and 10,000 facets around the axis: about 1.4 GB of STL,
   // streamed to a device so that the test does not wait for the disk.
