@@ -1,12 +1,12 @@
 // The `design` subcommand: options in, a summary and the files asked for out.
 // Bad options end in the command line's error path (one line, status 64);
 // a lens that does not exist ends with status 3, a file that cannot be
-// written with status 2; in both cases no file is written.
+// written with status 2, an interrupt with 128 + the signal; in every case
+// no file is written.
 #include "app/design_command.h"
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "app/exit_status.h"
 #include "app/radiation_options.h"
 #include "app/step_client.h"
+#include "chart/chart.h"
 #include "lens/dimensions.h"
 #include "lens/dxf_section.h"
 #include "lens/lens_synthesis.h"
@@ -27,7 +28,7 @@
 #include "radiation/budget_writers.h"
 #include "radiation/design_patterns.h"
 #include "radiation/pattern_writers.h"
-#include "chart/chart.h"
+#include "records/output_files.h"
 
 namespace app {
 namespace {
@@ -107,24 +108,14 @@ std::optional<lens::Design> designOf(const DesignOptions& o, std::ostream& summa
   return lens::synthesizeToRim(solved.request, samplesOf(o, solved.request.radius));
 }
 
-bool writeFile(const std::string& path, const std::string& bytes) {
-  if (path == "-") {
-    std::cout << bytes;
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
-  }
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return !file.fail();
-}
+// Files rendered in memory before the writing: (option, bytes).
+using RenderedFiles = std::vector<std::pair<const char*, std::string>>;
 
 // The radiation analysis of a complete design for the feeds asked for: its
 // summary, and its JSON document when asked (added to the files). Returns the
 // exit status, 0 to go on.
 int analyseRadiation(std::ostream& summary, const lens::Design& design, const radiation::AnalysisRequest& request,
-                     const DesignOptions& o, const RadiationOptions& r,
-                     std::vector<std::pair<std::string, std::string>>& files) {
+                     const DesignOptions& o, const RadiationOptions& r, RenderedFiles& files) {
   if (!wantsAnalysis(o, r)) return 0;
   const radiation::Analysis analysis = radiation::analyse(design.request, request);
   if (!analysis.ok()) {
@@ -142,72 +133,125 @@ int analyseRadiation(std::ostream& summary, const lens::Design& design, const ra
   if (!r.json.empty()) {
     auto document = radiation::designJson(design, analysis, context);
     if (!patterns.feeds.empty()) radiation::addPatterns(document, patterns);
-    files.emplace_back(r.json, document.dump(2) + "\n");
+    files.emplace_back("--json", document.dump(2) + "\n");
   }
-  if (!r.pattern.empty()) files.emplace_back(r.pattern, radiation::patternCsv(patterns.feeds));
-  if (!r.patternSvg.empty()) files.emplace_back(r.patternSvg, chart::svg(radiation::patternChart(patterns.feeds)));
+  if (!r.pattern.empty()) files.emplace_back("--pattern", radiation::patternCsv(patterns.feeds));
+  if (!r.patternSvg.empty()) files.emplace_back("--pattern-svg", chart::svg(radiation::patternChart(patterns.feeds)));
   return 0;
 }
 
-// Runs the command once the options have passed their checks.
-int runDesign(const DesignOptions& o, const RadiationOptions& r) {
+// The role of an option's file in messages: "the file of --csv".
+std::string fileOf(const char* option) { return std::string("the file of ") + option; }
+
+// Every file the command may write: its option, its name and what it holds.
+struct OutputName {
+  const char* option;
+  const std::string& path;
+  records::Content content;
+};
+
+std::vector<OutputName> outputNames(const DesignOptions& o, const RadiationOptions& r) {
+  using records::Content;
+  return {{"--csv", o.csv, Content::Text},         {"--stl", o.stl, Content::Binary},
+          {"--svg", o.svg, Content::Text},         {"--dxf", o.dxf, Content::Text},
+          {"--step-file", o.stepFile, Content::Text}, {"--json", r.json, Content::Text},
+          {"--pattern", r.pattern, Content::Text}, {"--pattern-svg", r.patternSvg, Content::Text}};
+}
+
+// Claims every file named before any work: names that give one file two
+// roles, or binary content to standard output, are command-line errors.
+void claimOutputs(records::OutputFiles& files, const std::vector<OutputName>& outputs) {
+  try {
+    for (const OutputName& output : outputs) files.claim(fileOf(output.option), output.path, output.content);
+  } catch (const records::OutputRefusal& refusal) {
+    throw CLI::ValidationError(refusal.what());
+  }
+}
+
+// The solid, refused before anything is printed when its file would be too large.
+lens::StlSolid plannedSolid(const lens::Design& design, const DesignOptions& o) {
+  lens::StlSolid solid(design, o.segments, o.scale);
+  if (solid.bytes() > records::MAX_OUTPUT_BYTES) {
+    throw CLI::ValidationError(
+        "--segments", "a solid of at most 2 GiB is expected; --segments " + std::to_string(o.segments) +
+                          " over " + std::to_string(design.samples.size()) + " samples gives " +
+                          std::to_string(solid.facetCount()) + " facets, " + records::sizeText(solid.bytes()) +
+                          " of STL (fewer --segments or samples)");
+  }
+  return solid;
+}
+
+// Designs, analyses and writes; every file through `files`.
+int designAndWrite(const DesignOptions& o, const RadiationOptions& r, records::OutputFiles& files) {
   checkCombination(o);
   checkRadiationCombination(o, r);
+  claimOutputs(files, outputNames(o, r));
   // Feed tables are read before anything is written.
   std::string ioError;
   const radiation::AnalysisRequest analysisRequest = analysisRequestOf(o, r, ioError);
-  if (!ioError.empty()) {
-    std::cerr << "lensdesign: " << ioError << '\n';
-    return EXIT_IO_ERROR;
-  }
-  // With the table on standard output the summary goes to standard error.
-  std::ostream& summary = o.csv == "-" || r.json == "-" || r.pattern == "-" || r.patternSvg == "-" ? std::cerr : std::cout;
+  if (!ioError.empty()) throw records::StopRun(EXIT_IO_ERROR, ioError);
+  std::ostream& summary = files.summary();
   const std::optional<lens::Design> designed = designOf(o, summary);
   if (!designed) return EXIT_NO_LENS;
   const lens::Design& design = *designed;
-  const int64_t count = static_cast<int64_t>(design.plannedSamples);
+  files.throwIfStopped();
+  const double shift = design.complete() ? axialShiftOf(design, o) : 0.0;
+  std::optional<lens::StlSolid> solid;
+  if (design.complete() && !o.stl.empty()) {
+    solid.emplace(plannedSolid(shift == 0.0 ? design : movedAlongAxis(design, shift), o));
+  }
   printDesign(summary, design);
   if (!design.complete()) return EXIT_NO_LENS;
   printDimensions(summary, lens::dimensionsOf(design), o);
 
+  const int64_t count = static_cast<int64_t>(design.plannedSamples);
   const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
-  const double shift = axialShiftOf(design, o);
   // Chords within 1e-6 of the radius for the DXF polyline; the STEP's cubic
   // through points of chords within 1e-4 already stays within about 1e-9.
-  std::string renderProblem;  // a solid or outline that could not be made
   const auto profile = [&](double chordError) {
     auto fine = lens::fineProfile(design.request, chordError * design.request.radius);
-    if (fine.feedFace.empty()) renderProblem = "the faces cannot be re-synthesised finely enough for the DXF and STEP";
+    if (fine.feedFace.empty()) {
+      throw records::StopRun(EXIT_INTERNAL,
+                             "internal error: the faces cannot be re-synthesised finely enough for the DXF and STEP");
+    }
     return fine;
   };
-  const std::pair<const std::string*, std::function<std::string()>> outputs[] = {
-      {&o.csv, [&] { return lens::csvTable(design); }},
-      {&o.stl, [&] { return lens::stlSolid(shift == 0.0 ? design : movedAlongAxis(design, shift), o.segments, o.scale); }},
-      {&o.svg, [&] { return lens::svgSection(design, rayStep); }},
-      {&o.dxf, [&] { return lens::dxfSection(lens::sectionOutline(profile(1e-6)), shift, o.unit); }},
-      {&o.stepFile, [&] {
-         auto file = stepThroughHelper({profile(1e-4), shift, o.unit});
-         if (renderProblem.empty()) renderProblem = file.problem;
-         return file.bytes;
-       }}};
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& [path, render] : outputs) {
-    if (!path->empty()) files.emplace_back(*path, render());
+  RenderedFiles rendered;
+  if (!o.dxf.empty()) rendered.emplace_back("--dxf", lens::dxfSection(lens::sectionOutline(profile(1e-6)), shift, o.unit));
+  if (!o.stepFile.empty()) {
+    auto step = stepThroughHelper({profile(1e-4), shift, o.unit});
+    if (!step.problem.empty()) throw records::StopRun(EXIT_INTERNAL, "internal error: " + step.problem);
+    rendered.emplace_back("--step-file", std::move(step.bytes));
   }
-  if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, files)) return status;
-  if (!renderProblem.empty()) {
+  if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, rendered)) return status;
+  files.throwIfStopped();
+
+  if (!o.csv.empty()) files.write(fileOf("--csv"), [&](std::ostream& out) { lens::writeCsvTable(out, design); });
+  if (solid) files.write(fileOf("--stl"), [&](std::ostream& out) { solid->write(out); });
+  if (!o.svg.empty()) {
+    files.write(fileOf("--svg"), [&](std::ostream& out) { lens::writeSvgSection(out, design, rayStep); });
+  }
+  for (const auto& [option, bytes] : rendered) {
+    files.write(fileOf(option), [&](std::ostream& out) { out << bytes; });
+  }
+  files.commit();
+  return EXIT_DONE;
+}
+
+// Every file whole or untouched: a failure or an interrupt leaves them as
+// they were, with one line saying what happened.
+int runDesign(const DesignOptions& o, const RadiationOptions& r) {
+  try {
+    records::OutputFiles files(std::cout, std::cerr);
+    const int status = designAndWrite(o, r, files);
+    if (status != EXIT_DONE) files.summary().flush();
+    return status;
+  } catch (const records::StopRun& stop) {
     std::cout.flush();
-    std::cerr << "lensdesign: internal error: " << renderProblem << '\n';
-    return EXIT_INTERNAL;
+    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
+              << '\n';
+    return stop.status();
   }
-  for (const auto& [path, bytes] : files) {
-    if (!writeFile(path, bytes)) {
-      std::cout.flush();
-      std::cerr << "lensdesign: input/output error: cannot write '" << path << "'\n";
-      return EXIT_IO_ERROR;
-    }
-  }
-  return 0;
 }
 
 }  // namespace

@@ -140,16 +140,6 @@ int64_t checkCombination(const DesignOptions& o) {
     throw CLI::RequiredError("--step or --samples");
   }
   const int64_t count = o.radiusOption->count() > 0 ? samplesOf(o, o.radius) : 0;
-  const std::pair<const char*, const std::string*> files[] = {
-      {"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}, {"--step-file", &o.stepFile}, {"--dxf", &o.dxf}};
-  for (std::size_t i = 0; i < std::size(files); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (!files[i].second->empty() && *files[i].second == *files[j].second) {
-        throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") +
-                                                       files[j].first + " is expected");
-      }
-    }
-  }
   return count;
 }
 

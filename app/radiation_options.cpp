@@ -114,7 +114,7 @@ radiation::AnalysisRequest analysisRequestOf(const DesignOptions& o, const Radia
     }
     std::string bytes, reason;
     if (!readWholeFile(model.file, bytes, reason)) {
-      ioError = "input/output error: cannot read '" + model.file + "': " + reason;
+      ioError = "cannot read '" + model.file + "': " + reason;
       return request;
     }
     const auto table = radiation::readFeedTable(bytes, model.file);

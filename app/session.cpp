@@ -5,9 +5,11 @@
 
 #include "app/exit_status.h"
 #include "app/prefixed_input.h"
+#include "app/svg_pages.h"
 #include "dialogue/main_loop.h"
 #include "plot/plot_device.h"
 #include "records/dialogue_io.h"
+#include "records/output_files.h"
 #include "records/session.h"
 #include "records/stop_signals.h"
 #include "svg/render.h"
@@ -15,19 +17,27 @@
 namespace app {
 namespace {
 
-// Writes the SVG page of each plot file as it is closed; a page that cannot be
-// written is reported and remembered, and the session goes on.
+// Writes the SVG page of each plot file as it is closed, whole or not at
+// all; a page that cannot be written is reported and remembered, and the
+// session goes on. An interrupted session writes no more pages (its own
+// line says why it stopped).
 class SvgPages {
  public:
   explicit SvgPages(std::ostream& errors) : errors_(errors) {}
 
   void plotFileClosed(const std::string& plotFile) {
+    if (records::pendingStopSignal() != 0) return;
     try {
-      for (const std::string& warning : svg::renderPlotFile(plotFile, svg::svgNameFor(plotFile))) {
-        errors_ << "lensdesign: " << plotFile << ": " << warning << '\n';
+      records::OutputFiles files(errors_, errors_);
+      files.claimInput(PLOT_FILE_ROLE, plotFile);
+      files.claim(pageRole(plotFile), svg::svgNameFor(plotFile).string(), records::Content::Text);
+      if (writePage(files, plotFile, errors_)) {
+        files.commit();
+      } else {
+        failed_ = true;
       }
-    } catch (const std::exception& error) {
-      errors_ << "lensdesign: " << error.what() << '\n';
+    } catch (const records::StopRun& stop) {
+      if (stop.status() < 128) errors_ << "lensdesign: " << stop.what() << '\n';
       failed_ = true;
     }
   }

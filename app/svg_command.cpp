@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/svg_pages.h"
+#include "records/output_files.h"
 #include "svg/render.h"
 
 namespace app {
@@ -17,9 +19,28 @@ struct SvgRequest {
   std::string folder;  // empty: each page beside its plot file
 };
 
-// Renders every file, going on after a failure; prints the name of each page written.
+std::string pageNameFor(const SvgRequest& request, const std::string& plotFile) {
+  std::filesystem::path target = svg::svgNameFor(plotFile);
+  if (!request.folder.empty()) target = std::filesystem::path(request.folder) / target.filename();
+  return target.string();
+}
+
+// Every plot file is read and every page claimed before anything is drawn:
+// a page that would overwrite a plot file, or another page, is refused.
+void claimFiles(const SvgRequest& request, records::OutputFiles& files) {
+  try {
+    for (const std::string& plotFile : request.plotFiles) files.claimInput(PLOT_FILE_ROLE, plotFile);
+    for (const std::string& plotFile : request.plotFiles) {
+      files.claim(pageRole(plotFile), pageNameFor(request, plotFile), records::Content::Text);
+    }
+  } catch (const records::OutputRefusal& refusal) {
+    throw CLI::ValidationError(refusal.what());
+  }
+}
+
+// Renders every file, going on after a plot file it cannot read; prints the
+// name of each page written. The pages are renamed into place together at the end.
 int renderAll(const SvgRequest& request) {
-  int status = EXIT_DONE;
   if (!request.folder.empty()) {
     std::error_code error;
     std::filesystem::create_directories(request.folder, error);
@@ -28,18 +49,26 @@ int renderAll(const SvgRequest& request) {
       return EXIT_IO_ERROR;
     }
   }
-  for (const std::string& plotFile : request.plotFiles) {
-    std::filesystem::path target = svg::svgNameFor(plotFile);
-    if (!request.folder.empty()) target = std::filesystem::path(request.folder) / target.filename();
-    try {
-      for (const std::string& warning : svg::renderPlotFile(plotFile, target)) {
-        std::cerr << "lensdesign: " << plotFile << ": " << warning << '\n';
+  int status = EXIT_DONE;
+  try {
+    records::OutputFiles files(std::cout, std::cerr);
+    claimFiles(request, files);
+    std::vector<std::string> written;
+    for (const std::string& plotFile : request.plotFiles) {
+      files.throwIfStopped();
+      if (writePage(files, plotFile, std::cerr)) {
+        written.push_back(pageNameFor(request, plotFile));
+      } else {
+        status = EXIT_IO_ERROR;
       }
-      std::cout << target.string() << '\n';
-    } catch (const svg::RenderError& error) {
-      std::cerr << "lensdesign: " << error.what() << '\n';
-      status = EXIT_IO_ERROR;
     }
+    for (const std::string& page : written) files.summary() << page << '\n';
+    files.commit();
+  } catch (const records::StopRun& stop) {
+    std::cout.flush();
+    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
+              << '\n';
+    return stop.status();
   }
   return status;
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "lens/lens_writers.h"
@@ -11,10 +14,7 @@
 namespace lens {
 namespace {
 
-struct ProfilePoint {
-  double z = 0.0, r = 0.0;
-  bool operator==(const ProfilePoint&) const = default;
-};
+using ProfilePoint = StlSolid::ProfilePoint;
 
 using Vertex = std::array<float, 3>;
 
@@ -79,9 +79,11 @@ char* putFloat(char* at, float value) {
   return at;
 }
 
+// Facets gathered in a small buffer and handed to the stream a buffer at a time.
 class FacetWriter {
  public:
-  explicit FacetWriter(std::string& out) : out_(out) {}
+  explicit FacetWriter(std::ostream& out) : out_(out) {}
+  ~FacetWriter() = default;
 
   // A triangle turned so that its normal points along `outward`.
   void add(Vertex a, Vertex b, Vertex c, const std::array<double, 3>& outward) {
@@ -92,7 +94,8 @@ class FacetWriter {
     }
     const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] +
                                     normal[2] * normal[2]);
-    char record[50] = {};  // normal, three vertices, a zero attribute count
+    if (used_ + RECORD > sizeof buffer_) flush();
+    char* const record = buffer_ + used_;  // normal, three vertices, a zero attribute count
     char* at = record;
     for (double component : normal) {
       at = putFloat(at, static_cast<float>(length > 0.0 ? component / length : 0.0));
@@ -100,10 +103,13 @@ class FacetWriter {
     for (const Vertex& v : {a, b, c}) {
       for (float coordinate : v) at = putFloat(at, coordinate);
     }
-    out_.append(record, sizeof record);
-    ++count_;
+    at[0] = at[1] = '\0';
+    used_ += RECORD;
   }
-  uint32_t count() const { return count_; }
+  void flush() {
+    out_.write(buffer_, static_cast<std::streamsize>(used_));
+    used_ = 0;
+  }
 
  private:
   static std::array<double, 3> cross(const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -112,47 +118,70 @@ class FacetWriter {
     return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
   }
 
-  std::string& out_;
-  uint32_t count_ = 0;
+  static constexpr std::size_t RECORD = 50;
+  std::ostream& out_;
+  char buffer_[RECORD * 1310];  // 64 KiB of whole records
+  std::size_t used_ = 0;
 };
+
+// Whether the band between two profile points makes facets, and how many a segment.
+int facetsPerSegment(const ProfilePoint& a, const ProfilePoint& b) {
+  if (a == b || (a.r == 0.0 && b.r == 0.0)) return 0;
+  return a.r == 0.0 || b.r == 0.0 ? 1 : 2;
+}
 
 }  // namespace
 
-std::string stlSolid(const Design& design, int32_t segments, double scale) {
-  std::string out(80, ' ');
-  const std::string title = "lensdesign: dielectric lens, solid of revolution";
-  out.replace(0, title.size(), title);
-  out.append(4, '\0');  // facet count, filled in at the end
-  if (design.samples.size() < 2 || segments < 3) return out;
-
+StlSolid::StlSolid(const Design& design, int32_t segments, double scale) : scale_(scale) {
+  if (design.samples.size() < 2 || segments < 3) return;
   double largest = 0.0;
   for (const Sample& s : design.samples) largest = std::max({largest, s.r1, s.r2});
   const double tolerance = largest * (1.0 - std::cos(std::numbers::pi / segments));
-  const std::vector<ProfilePoint> loop = profileLoop(design, tolerance);
-
+  loop_ = profileLoop(design, tolerance);
   const auto K = static_cast<std::size_t>(segments);
-  std::vector<double> cosine(K), sine(K);
+  cosine_.resize(K);
+  sine_.resize(K);
   for (std::size_t k = 0; k < K; ++k) {
     const double phi = 2.0 * std::numbers::pi * static_cast<double>(k) / segments;
-    cosine[k] = std::cos(phi);
-    sine[k] = std::sin(phi);
+    cosine_[k] = std::cos(phi);
+    sine_[k] = std::sin(phi);
   }
+}
+
+uint64_t StlSolid::facetCount() const {
+  uint64_t perSegment = 0;
+  for (std::size_t j = 0; j + 1 < loop_.size(); ++j) perSegment += facetsPerSegment(loop_[j], loop_[j + 1]);
+  return perSegment * cosine_.size();
+}
+
+void StlSolid::write(std::ostream& out) const {
+  const uint64_t facetTotal = facetCount();
+  if (facetTotal > UINT32_MAX) throw std::length_error("an STL file counts at most 4294967295 facets");
+  char header[84];
+  std::memset(header, ' ', 80);
+  const std::string title = "lensdesign: dielectric lens, solid of revolution";
+  std::memcpy(header, title.data(), title.size());
+  const auto count = static_cast<uint32_t>(facetTotal);
+  for (int byte = 0; byte < 4; ++byte) header[80 + byte] = static_cast<char>((count >> (8 * byte)) & 0xFFu);
+  out.write(header, sizeof header);
+  if (loop_.empty()) return;
+
+  const std::size_t K = cosine_.size();
+  const auto segments = static_cast<double>(K);
   // The same profile point at the same angle always gives the same floats, so
   // neighbouring facets share their vertices exactly.
   // Adding +0 turns -0 into +0: a point on the axis is one vertex at every angle.
   const auto vertex = [&](const ProfilePoint& p, std::size_t k) {
     k %= K;
-    return Vertex{static_cast<float>(p.r * cosine[k] * scale) + 0.0f,
-                  static_cast<float>(p.r * sine[k] * scale) + 0.0f,
-                  static_cast<float>(p.z * scale) + 0.0f};
+    return Vertex{static_cast<float>(p.r * cosine_[k] * scale_) + 0.0f,
+                  static_cast<float>(p.r * sine_[k] * scale_) + 0.0f,
+                  static_cast<float>(p.z * scale_) + 0.0f};
   };
-
-  out.reserve(out.size() + (loop.size() * 2 * K + 2 * K) * 50);
   FacetWriter facets(out);
-  for (std::size_t j = 0; j + 1 < loop.size(); ++j) {
-    const ProfilePoint& a = loop[j];
-    const ProfilePoint& b = loop[j + 1];
-    if (a == b || (a.r == 0.0 && b.r == 0.0)) continue;
+  for (std::size_t j = 0; j + 1 < loop_.size(); ++j) {
+    const ProfilePoint& a = loop_[j];
+    const ProfilePoint& b = loop_[j + 1];
+    if (facetsPerSegment(a, b) == 0) continue;
     // Outward in the meridian plane: the left of the direction of travel.
     const double outZ = -(b.r - a.r), outR = b.z - a.z;
     for (std::size_t k = 0; k < K; ++k) {
@@ -169,9 +198,13 @@ std::string stlSolid(const Design& design, int32_t segments, double scale) {
       }
     }
   }
-  const uint32_t count = facets.count();
-  for (int byte = 0; byte < 4; ++byte) out[80 + byte] = static_cast<char>((count >> (8 * byte)) & 0xFFu);
-  return out;
+  facets.flush();
+}
+
+std::string stlSolid(const Design& design, int32_t segments, double scale) {
+  std::ostringstream out;
+  StlSolid(design, segments, scale).write(out);
+  return std::move(out).str();
 }
 
 int64_t stlFacetCount(const std::string& stl) {

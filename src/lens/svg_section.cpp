@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "lens/lens_writers.h"
@@ -16,29 +19,31 @@ void appendNumber(std::string& out, double value) {
   out.append(buffer, result.ptr);
 }
 
+void putNumber(std::ostream& out, double value) {
+  char buffer[32];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+  out.write(buffer, result.ptr - buffer);
+}
+
 // A drawing point: z to the right, r up (SVG's y runs down).
 struct Point {
   double z = 0.0, r = 0.0;
 };
 
-void appendPoints(std::string& out, const std::vector<Point>& points) {
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i > 0) out += ' ';
-    appendNumber(out, points[i].z);
-    out += ',';
-    appendNumber(out, -points[i].r);
-  }
+void putPoint(std::ostream& out, Point p) {
+  putNumber(out, p.z);
+  out << ',';
+  putNumber(out, -p.r);
 }
 
-void appendElement(std::string& out, const char* element, const std::vector<Point>& points,
-                   const char* style) {
-  out += "  <";
-  out += element;
-  out += " points=\"";
-  appendPoints(out, points);
-  out += "\" ";
-  out += style;
-  out += "/>\n";
+void putRay(std::ostream& out, const std::array<Point, 4>& points, const std::string& style) {
+  out << "  <polyline points=\"";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) out << ' ';
+    putPoint(out, points[i]);
+  }
+  out << "\" " << style << "/>\n";
 }
 
 // Samples whose rays are drawn: every step-th from the axis, and the rim.
@@ -52,7 +57,7 @@ std::vector<std::size_t> drawnRays(std::size_t samples, int64_t step) {
 
 }  // namespace
 
-std::string svgSection(const Design& design, int64_t rayStep) {
+void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep) {
   const auto& samples = design.samples;
   double zLow = 0.0, zHigh = 0.0, rHigh = 0.0;
   for (const Sample& s : samples) {
@@ -67,27 +72,32 @@ std::string svgSection(const Design& design, int64_t rayStep) {
   const double width = plane - zLow + 2.0 * margin, height = 2.0 * (rHigh + margin);
   const double stroke = 0.002 * size;
 
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
   const double box[] = {left, top, width, height};
   for (std::size_t k = 0; k < 4; ++k) {
-    if (k > 0) out += ' ';
-    appendNumber(out, box[k]);
+    if (k > 0) out << ' ';
+    putNumber(out, box[k]);
   }
-  out += "\" width=\"800\" height=\"";
-  appendNumber(out, std::round(800.0 * height / width));
-  out += "\">\n  <title>Lens section with rays from the feed</title>\n";
+  out << "\" width=\"800\" height=\"";
+  putNumber(out, std::round(800.0 * height / width));
+  out << "\">\n  <title>Lens section with rays from the feed</title>\n";
 
   // The section: feed-side face from rim to rim, then the radiation-side face back.
-  std::vector<Point> section;
-  for (auto s = samples.rbegin(); s != samples.rend(); ++s) section.push_back({s->z1, -s->r1});
-  for (const Sample& s : samples) section.push_back({s.z1, s.r1});
-  for (auto s = samples.rbegin(); s != samples.rend(); ++s) section.push_back({s->z2, s->r2});
-  for (const Sample& s : samples) section.push_back({s.z2, -s.r2});
+  out << "  <polygon points=\"";
+  bool first = true;
+  const auto point = [&](double z, double r) {
+    if (!first) out << ' ';
+    first = false;
+    putPoint(out, {z, r});
+  };
+  for (auto s = samples.rbegin(); s != samples.rend(); ++s) point(s->z1, -s->r1);
+  for (const Sample& s : samples) point(s.z1, s.r1);
+  for (auto s = samples.rbegin(); s != samples.rend(); ++s) point(s->z2, s->r2);
+  for (const Sample& s : samples) point(s.z2, -s.r2);
   std::string style = "fill=\"#cfe3f5\" stroke=\"#1f4e79\" stroke-width=\"";
   appendNumber(style, stroke);
-  style += "\"";
-  appendElement(out, "polygon", section, style.c_str());
+  out << "\" " << style << "\"/>\n";
 
   style = "fill=\"none\" stroke=\"#c0392b\" stroke-width=\"";
   appendNumber(style, 0.5 * stroke);
@@ -96,15 +106,18 @@ std::string svgSection(const Design& design, int64_t rayStep) {
     const Sample& s = samples[i];
     for (double side : {1.0, -1.0}) {
       if (side < 0.0 && i == 0) continue;  // the axial ray once
-      appendElement(out, "polyline",
-                    {{0.0, 0.0}, {s.z1, side * s.r1}, {s.z2, side * s.r2}, {plane, side * s.r2}},
-                    style.c_str());
+      putRay(out, {Point{0.0, 0.0}, {s.z1, side * s.r1}, {s.z2, side * s.r2}, {plane, side * s.r2}}, style);
     }
   }
-  out += "  <circle cx=\"0\" cy=\"0\" r=\"";
-  appendNumber(out, 4.0 * stroke);
-  out += "\" fill=\"#000\"><title>feed</title></circle>\n</svg>\n";
-  return out;
+  out << "  <circle cx=\"0\" cy=\"0\" r=\"";
+  putNumber(out, 4.0 * stroke);
+  out << "\" fill=\"#000\"><title>feed</title></circle>\n</svg>\n";
+}
+
+std::string svgSection(const Design& design, int64_t rayStep) {
+  std::ostringstream out;
+  writeSvgSection(out, design, rayStep);
+  return std::move(out).str();
 }
 
 }  // namespace lens

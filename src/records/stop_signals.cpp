@@ -1,6 +1,9 @@
 #include "records/stop_signals.h"
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 #include "records/channels.h"
 
@@ -11,15 +14,33 @@ namespace {
 // nature: a signal belongs to the process, not to an object.
 volatile std::sig_atomic_t noted = 0;
 
+// The files to remove before ending at once: a list the handler may walk at
+// any moment, so every change to it is one atomic store of a pointer (the
+// handler interrupts the program; it never runs beside it).
+struct AbortRemoval {
+  std::atomic<char*> path{nullptr};
+  std::atomic<AbortRemoval*> next{nullptr};
+};
+std::atomic<AbortRemoval*> removals{nullptr};
+
+void removeFilesNow() {
+  for (AbortRemoval* entry = removals.load(); entry != nullptr; entry = entry->next.load()) {
+    if (const char* path = entry->path.load()) ::unlink(path);
+  }
+}
+
 extern "C" void noteStopSignal(int signal) {
   if (noted == signal) {
     // Asked twice: stop now, as if no handler were installed.
+    removeFilesNow();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     return;
   }
   noted = signal;
 }
+
+}  // namespace
 
 const char* signalName(int signal) {
   switch (signal) {
@@ -30,7 +51,29 @@ const char* signalName(int signal) {
   }
 }
 
-}  // namespace
+void removeOnAbort(const std::string& path) {
+  auto* entry = new AbortRemoval;
+  auto* copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  entry->path.store(copy);
+  entry->next.store(removals.load());
+  removals.store(entry);
+}
+
+void forgetOnAbort(const std::string& path) {
+  std::atomic<AbortRemoval*>* link = &removals;
+  for (AbortRemoval* entry = link->load(); entry != nullptr; entry = link->load()) {
+    const char* stored = entry->path.load();
+    if (stored != nullptr && path == stored) {
+      entry->path.store(nullptr);
+      delete[] stored;
+      link->store(entry->next.load());
+      delete entry;
+      return;
+    }
+    link = &entry->next;
+  }
+}
 
 void installStopSignals() {
   struct sigaction action {};

@@ -23,4 +23,13 @@ void throwIfStopped();
 // Forgets a noted signal (tests raise signals to themselves).
 void clearStopSignal();
 
+// "SIGINT", "SIGTERM", "SIGHUP" ("a signal" for any other).
+const char* signalName(int signal);
+
+// Files that must not outlive the program: the temporary files of outputs
+// being written. A second interrupt, which ends the program at once, removes
+// them first. The path is copied; forget it before the file is renamed.
+void removeOnAbort(const std::string& path);
+void forgetOnAbort(const std::string& path);
+
 }  // namespace records

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
+
+#include "svg/utf8.h"
 
 namespace svg {
 namespace {
@@ -14,13 +17,9 @@ Box letterPage() {
   return {0.0, 0.0, PAGE_WIDTH_INCHES * UNITS_PER_INCH, PAGE_HEIGHT_INCHES * UNITS_PER_INCH};
 }
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Characters a label line occupies: one per UTF-8 character, one per byte otherwise.
-double characterCount(const std::string& text) {
-  return static_cast<double>(std::count_if(text.begin(), text.end(),
-                                           [](char c) { return !isContinuationByte(c); }));
-}
+// Characters a label line occupies: as many as its text shows, each
+// damaged UTF-8 sequence one replacement character.
+double characterCount(const std::string& text) { return static_cast<double>(utf8CharacterCount(text)); }
 
 void include(Box& box, Point p) {
   box.left = std::min(box.left, p.x);
@@ -29,40 +28,36 @@ void include(Box& box, Point p) {
   box.top = std::max(box.top, p.y);
 }
 
+// Counts of skipped input, one warning line per kind.
+struct Skipped {
+  std::map<std::string, int> unknown, unreadable;
+  int coordinates = 0, sizes = 0, directions = 0, pens = 0;
+};
+
+std::string times(int count, const std::string& one, const std::string& many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+bool withinLimit(double value) { return std::isfinite(value) && std::fabs(value) <= COORDINATE_LIMIT; }
+
 // The pen and label state of the plotter while the commands are read.
 class Plotter {
  public:
-  explicit Plotter(Page& page) : page_(page) {}
+  explicit Plotter(MarkSink& sink) : sink_(sink) {}
 
   // The letter page and everything drawn on or beyond it.
   const Box& bounds() const { return bounds_; }
 
-  void run(const HpglProgram& program) {
-    for (const HpglCommand& command : program.commands) perform(command);
-    endLine();
-    for (const auto& [mnemonic, count] : unknown_) {
-      page_.warnings.push_back("skipped " + std::to_string(count) + " '" + mnemonic +
-                               "' command" + (count == 1 ? "" : "s") + " (not drawn)");
-    }
-    for (const auto& [mnemonic, count] : unreadable_) {
-      page_.warnings.push_back("skipped " + std::to_string(count) + " '" + mnemonic +
-                               "' command" + (count == 1 ? "" : "s") +
-                               " with parameters that are not numbers");
-    }
-  }
-
- private:
   void perform(const HpglCommand& c) {
     if (!c.readable) {
-      ++unreadable_[c.mnemonic];
+      if (!c.continued) ++skipped_.unreadable[c.mnemonic];
       return;
     }
     const auto& n = c.numbers;
     if (c.mnemonic == "IN") {
       initialise();
     } else if (c.mnemonic == "SP") {
-      endLine();
-      pen_ = n.empty() ? 0 : static_cast<int>(n[0]);
+      selectPen(n);
     } else if (c.mnemonic == "PU" || c.mnemonic == "PD") {
       setPenDown(c.mnemonic == "PD");
       moveThrough(c);
@@ -73,12 +68,41 @@ class Plotter {
     } else if (c.mnemonic == "DI") {
       direction(c);
     } else if (c.mnemonic == "LB") {
-      label(c.text);
-    } else {
-      ++unknown_[c.mnemonic];
+      label(c.text, c.continued);
+    } else if (!c.continued) {
+      ++skipped_.unknown[c.mnemonic];
     }
   }
 
+  std::vector<std::string> finish() {
+    endLine();
+    std::vector<std::string> warnings;
+    for (const auto& [mnemonic, count] : skipped_.unknown) {
+      warnings.push_back("skipped " + times(count, "'" + mnemonic + "' command", "'" + mnemonic + "' commands") +
+                         " (not drawn)");
+    }
+    for (const auto& [mnemonic, count] : skipped_.unreadable) {
+      warnings.push_back("skipped " + times(count, "'" + mnemonic + "' command", "'" + mnemonic + "' commands") +
+                         " with parameters that are not numbers");
+    }
+    const std::string beyond = " (not finite, or beyond 1073741824 plotter units)";
+    if (skipped_.coordinates > 0) {
+      warnings.push_back("skipped " + times(skipped_.coordinates, "move", "moves") + " to coordinates" + beyond);
+    }
+    if (skipped_.sizes > 0) {
+      warnings.push_back("skipped " + times(skipped_.sizes, "character size", "character sizes") + beyond);
+    }
+    if (skipped_.directions > 0) {
+      warnings.push_back("skipped " + times(skipped_.directions, "direction", "directions") + " (not finite)");
+    }
+    if (skipped_.pens > 0) {
+      warnings.push_back("skipped " + times(skipped_.pens, "pen number", "pen numbers") +
+                         " (not finite, or beyond 2147483647)");
+    }
+    return warnings;
+  }
+
+ private:
   void initialise() {
     endLine();
     position_ = {};
@@ -88,6 +112,15 @@ class Plotter {
     angle_ = 0.0;
   }
 
+  void selectPen(const std::vector<double>& n) {
+    if (!n.empty() && !(std::isfinite(n[0]) && std::fabs(n[0]) <= INT32_MAX)) {
+      ++skipped_.pens;
+      return;
+    }
+    endLine();
+    pen_ = n.empty() ? 0 : static_cast<int>(n[0]);
+  }
+
   void setPenDown(bool down) {
     if (penDown_ && !down) endLine();
     penDown_ = down;
@@ -95,18 +128,27 @@ class Plotter {
 
   void moveThrough(const HpglCommand& c) {
     if (c.numbers.size() % 2 != 0) {
-      ++unreadable_[c.mnemonic];
+      ++skipped_.unreadable[c.mnemonic];
       return;
     }
-    for (size_t i = 0; i < c.numbers.size(); i += 2) moveTo({c.numbers[i], c.numbers[i + 1]});
+    for (size_t i = 0; i < c.numbers.size(); i += 2) {
+      if (!withinLimit(c.numbers[i]) || !withinLimit(c.numbers[i + 1])) {
+        ++skipped_.coordinates;
+        continue;
+      }
+      moveTo({c.numbers[i], c.numbers[i + 1]});
+    }
   }
 
   void moveTo(Point target) {
     if (penDown_ && pen_ > 0) {
-      if (line_.points.empty()) {
-        line_.pen = pen_;
-        line_.points.push_back(position_);
+      if (line_.points.size() >= MAX_LINE_POINTS) {
+        const Point last = line_.points.back();
+        endLine();
+        line_.points.push_back(last);
       }
+      if (line_.points.empty()) line_.points.push_back(position_);
+      line_.pen = pen_;
       line_.points.push_back(target);
     }
     position_ = target;
@@ -115,9 +157,9 @@ class Plotter {
   void endLine() {
     if (line_.points.size() >= 2) {
       for (Point p : line_.points) include(bounds_, p);
-      page_.marks.emplace_back(std::move(line_));
+      sink_.add(line_);
     }
-    line_ = {};
+    line_.points.clear();
   }
 
   void characterSize(const HpglCommand& c) {
@@ -125,34 +167,41 @@ class Plotter {
       widthCm_ = START_UP_CHAR_WIDTH_CM;
       heightCm_ = START_UP_CHAR_HEIGHT_CM;
     } else if (c.numbers.size() == 2) {
+      if (!withinLimit(c.numbers[0] * UNITS_PER_CM) || !withinLimit(c.numbers[1] * UNITS_PER_CM)) {
+        ++skipped_.sizes;
+        return;
+      }
       widthCm_ = c.numbers[0];
       heightCm_ = c.numbers[1];
     } else {
-      ++unreadable_[c.mnemonic];
+      ++skipped_.unreadable[c.mnemonic];
     }
   }
 
   void direction(const HpglCommand& c) {
     if (c.numbers.empty()) {
       angle_ = 0.0;
+    } else if (c.numbers.size() == 2 && !(std::isfinite(c.numbers[0]) && std::isfinite(c.numbers[1]))) {
+      ++skipped_.directions;
     } else if (c.numbers.size() == 2 && (c.numbers[0] != 0.0 || c.numbers[1] != 0.0)) {
       angle_ = std::atan2(c.numbers[1], c.numbers[0]) * 180.0 / std::numbers::pi;
     } else {
-      ++unreadable_[c.mnemonic];
+      ++skipped_.unreadable[c.mnemonic];
     }
   }
 
   // Draws the label's lines; a line feed moves one line down (two character
   // heights), a carriage return back to the start of the line, a backspace one
   // character back. The pen ends after the last character, as on a plotter.
-  void label(const std::string& text) {
+  // A later piece of a long label goes on from where the one before ended.
+  void label(const std::string& text, bool continued) {
     endLine();
     const double radians = angle_ * std::numbers::pi / 180.0;
     const Point along{std::cos(radians), std::sin(radians)};
     const Point down{along.y, -along.x};
     const double advance = 1.5 * widthCm_ * UNITS_PER_CM;
     const double lineSpacing = 2.0 * heightCm_ * UNITS_PER_CM;
-    Point lineStart = position_;
+    if (!continued) lineStart_ = position_;
     std::string pending;
     Point pendingOrigin = position_;
     const auto flush = [&] {
@@ -173,10 +222,10 @@ class Plotter {
       }
       flush();
       if (ch == '\n') {
-        lineStart = {lineStart.x + down.x * lineSpacing, lineStart.y + down.y * lineSpacing};
+        lineStart_ = {lineStart_.x + down.x * lineSpacing, lineStart_.y + down.y * lineSpacing};
         position_ = {position_.x + down.x * lineSpacing, position_.y + down.y * lineSpacing};
       } else if (ch == '\r') {
-        position_ = lineStart;
+        position_ = lineStart_;
       } else if (ch == '\b') {
         position_ = {position_.x - along.x * advance, position_.y - along.y * advance};
       }
@@ -186,15 +235,16 @@ class Plotter {
 
   void addLabel(Point origin, const std::string& text, double advance) {
     if (pen_ <= 0) return;
-    Label label{pen_, origin, angle_, advance, heightCm_ * UNITS_PER_CM, text};
+    Label label{pen_, origin, angle_, advance, heightCm_ * UNITS_PER_CM, validUtf8(text)};
     const Box box = labelBox(label);
     include(bounds_, {box.left, box.bottom});
     include(bounds_, {box.right, box.top});
-    page_.marks.emplace_back(std::move(label));
+    sink_.add(label);
   }
 
-  Page& page_;
+  MarkSink& sink_;
   Point position_;
+  Point lineStart_;
   bool penDown_ = false;
   int pen_ = 1;
   double widthCm_ = START_UP_CHAR_WIDTH_CM;
@@ -202,8 +252,18 @@ class Plotter {
   double angle_ = 0.0;
   Polyline line_;
   Box bounds_ = letterPage();
-  std::map<std::string, int> unknown_;
-  std::map<std::string, int> unreadable_;
+  Skipped skipped_;
+};
+
+// Keeps every mark, for a page held whole.
+class MarkList : public MarkSink {
+ public:
+  explicit MarkList(std::vector<Mark>& marks) : marks_(marks) {}
+  void add(const Polyline& line) override { marks_.emplace_back(line); }
+  void add(const Label& label) override { marks_.emplace_back(label); }
+
+ private:
+  std::vector<Mark>& marks_;
 };
 
 // The letter page, grown on each side the drawing reaches beyond to hold it
@@ -235,10 +295,25 @@ Box labelBox(const Label& label) {
 Page drawPage(const HpglProgram& program) {
   Page page;
   page.warnings = program.problems;
-  Plotter plotter(page);
-  plotter.run(program);
+  MarkList marks(page.marks);
+  Plotter plotter(marks);
+  for (const HpglCommand& command : program.commands) plotter.perform(command);
+  const auto warnings = plotter.finish();
+  page.warnings.insert(page.warnings.end(), warnings.begin(), warnings.end());
   page.box = pageBox(plotter.bounds());
   return page;
+}
+
+Drawing drawPage(HpglReader& reader, MarkSink& sink) {
+  Plotter plotter(sink);
+  HpglCommand command;
+  while (reader.next(command)) plotter.perform(command);
+  Drawing drawing;
+  drawing.warnings = reader.problems();
+  const auto warnings = plotter.finish();
+  drawing.warnings.insert(drawing.warnings.end(), warnings.begin(), warnings.end());
+  drawing.box = pageBox(plotter.bounds());
+  return drawing;
 }
 
 }  // namespace svg

@@ -5,8 +5,15 @@
 // and reported once per mnemonic. Pen 0 (or below) draws nothing. A page
 // without a character-size record draws its labels at the program's start-up
 // character size, the one its page layout assumes.
+//
+// Hostile numbers are skipped and reported once per kind: coordinates that
+// are not finite or lie beyond COORDINATE_LIMIT, such character sizes,
+// directions that are not finite, pen numbers beyond the int range. Marks go
+// to a sink as they are drawn; a long run of moves comes as several lines of
+// at most MAX_LINE_POINTS points, each starting where the last one ended.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,6 +31,10 @@ inline constexpr double START_UP_CHAR_HEIGHT_CM = 0.250;
 // The page a plot is drawn for: letter, landscape.
 inline constexpr double PAGE_WIDTH_INCHES = 11.0;
 inline constexpr double PAGE_HEIGHT_INCHES = 8.5;
+// Coordinates and character cells beyond this many plotter units (2^30, some
+// 26 km) are skipped as damaged.
+inline constexpr double COORDINATE_LIMIT = 1073741824.0;
+inline constexpr std::size_t MAX_LINE_POINTS = 4096;
 
 struct Point {
   double x = 0.0;
@@ -65,6 +76,23 @@ struct Page {
 };
 
 Page drawPage(const HpglProgram& program);
+
+// Where marks go as they are drawn.
+class MarkSink {
+ public:
+  virtual ~MarkSink() = default;
+  virtual void add(const Polyline& line) = 0;
+  virtual void add(const Label& label) = 0;
+};
+
+// What drawing a page found besides its marks.
+struct Drawing {
+  Box box;
+  std::vector<std::string> warnings;
+};
+
+// Draws the commands the reader gives into the sink.
+Drawing drawPage(HpglReader& reader, MarkSink& sink);
 
 // The box a label's character cells cover (baseline to cap height).
 Box labelBox(const Label& label);

@@ -1,13 +1,96 @@
 #include "svg/render.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "svg/hpgl.h"
-#include "svg/page.h"
 #include "svg/svg_writer.h"
 
 namespace svg {
+namespace {
+
+std::string reasonFor(const std::filesystem::path& path, int errorNumber) {
+  return "cannot read plot file '" + path.string() + "': " + std::strerror(errorNumber);
+}
+
+}  // namespace
+
+// The plot file's bytes from its start; on the first pass of a file that
+// cannot be read twice, copied to the spool as they go by.
+class PlotFile::Source : public ByteSource {
+ public:
+  Source(const std::filesystem::path& path, int descriptor, int copyTo)
+      : path_(path), descriptor_(descriptor), copyTo_(copyTo) {}
+  std::size_t read(char* to, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(descriptor_, to, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw RenderError(reasonFor(path_, errno));
+      if (copyTo_ >= 0 && n > 0) copy(to, static_cast<std::size_t>(n));
+      return static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  void copy(const char* bytes, std::size_t n) {
+    while (n > 0) {
+      const ssize_t done = ::write(copyTo_, bytes, n);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) throw RenderError(reasonFor(path_, done < 0 ? errno : ENOSPC));
+      bytes += done;
+      n -= static_cast<std::size_t>(done);
+    }
+  }
+  const std::filesystem::path& path_;
+  int descriptor_;
+  int copyTo_;
+};
+
+PlotFile::PlotFile(const std::filesystem::path& path) : path_(path) {
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0) throw RenderError(reasonFor(path, errno));
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) throw RenderError(reasonFor(path, errno));
+  if (S_ISDIR(status.st_mode)) {
+    ::close(descriptor_);
+    descriptor_ = -1;
+    throw RenderError(reasonFor(path, EISDIR));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    spool_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (spool_ < 0) throw RenderError(reasonFor(path, errno));
+  }
+}
+
+PlotFile::~PlotFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  if (spool_ >= 0) ::close(spool_);
+}
+
+PagePlan PlotFile::plan() {
+  Source source(path_, descriptor_, spool_);
+  HpglReader reader(source);
+  SvgDocument measure;
+  Drawing drawing = drawPage(reader, measure);
+  measure.finish();
+  const std::string title = path_.filename().string();
+  return {drawing.box, measure.bytesAtMost(drawing.box, title), std::move(drawing.warnings)};
+}
+
+void PlotFile::write(const PagePlan& plan, std::ostream& out) {
+  const int from = spool_ >= 0 ? spool_ : descriptor_;
+  if (::lseek(from, 0, SEEK_SET) != 0) throw RenderError(reasonFor(path_, errno));
+  Source source(path_, from, -1);
+  HpglReader reader(source);
+  SvgDocument document(out, plan.box, path_.filename().string());
+  drawPage(reader, document);
+  document.finish();
+}
 
 std::string svgOfHpgl(std::string_view hpgl, std::string_view title,
                       std::vector<std::string>& warnings) {
@@ -22,20 +105,11 @@ std::filesystem::path svgNameFor(const std::filesystem::path& plotFile) {
   return name.replace_extension(".svg");
 }
 
-std::vector<std::string> renderPlotFile(const std::filesystem::path& plotFile,
-                                        const std::filesystem::path& svgFile) {
-  std::ifstream in(plotFile, std::ios::binary);
-  if (!in) throw RenderError("cannot open plot file '" + plotFile.string() + "' for reading");
-  const std::string hpgl{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw RenderError("cannot read plot file '" + plotFile.string() + "'");
-  std::vector<std::string> warnings;
-  const std::string page = svgOfHpgl(hpgl, plotFile.filename().string(), warnings);
-  std::ofstream out(svgFile, std::ios::binary | std::ios::trunc);
-  if (!out) throw RenderError("cannot open SVG file '" + svgFile.string() + "' for writing");
-  out.write(page.data(), static_cast<std::streamsize>(page.size()));
-  out.close();
-  if (!out) throw RenderError("cannot write SVG file '" + svgFile.string() + "'");
-  return warnings;
+std::vector<std::string> renderPlotFile(const std::filesystem::path& plotFile, std::ostream& out) {
+  PlotFile file(plotFile);
+  PagePlan plan = file.plan();
+  file.write(plan, out);
+  return std::move(plan.warnings);
 }
 
 }  // namespace svg

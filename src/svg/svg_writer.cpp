@@ -1,8 +1,13 @@
 #include "svg/svg_writer.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <sstream>
 #include <string>
+
+#include "svg/utf8.h"
 
 namespace svg {
 namespace {
@@ -13,6 +18,10 @@ namespace {
 constexpr double CAP_HEIGHT_EM = 0.729;
 constexpr double ADVANCE_EM = 0.602;
 constexpr double STROKE_WIDTH = 10.0;  // plotter units, a quarter millimetre
+constexpr std::size_t CHUNK = 64 * 1024;
+// The header's numbers measured for one box and written for another differ
+// by a few characters each; this covers them.
+constexpr std::uint64_t HEADER_SLACK = 256;
 
 constexpr std::array<const char*, 9> PEN_COLOURS = {
     "#000000",  // 1 black
@@ -26,95 +35,157 @@ constexpr std::array<const char*, 9> PEN_COLOURS = {
     "#e377c2",  // 9 pink
 };
 
-// A number in at most two decimals, without trailing zeros.
-std::string number(double value) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  std::string text(buffer);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
-  if (text == "-0") text = "0";
-  return text;
+// The longest a coordinate of a page this wide or tall is printed: its whole
+// digits, a point and two decimals.
+std::uint64_t longestCoordinate(const Box& box) {
+  const double extent = std::max(box.right - box.left, box.top - box.bottom);
+  return number(std::floor(extent)).size() + 3;
 }
 
-// Length of the UTF-8 sequence starting at `i`, or 0 when it is not one.
-size_t utf8Length(std::string_view text, size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  if (length == 0 || i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
+}  // namespace
 
-class Document {
+// The document's text, gathered in a chunk that goes to the stream when full.
+// Measuring, coordinates are counted rather than printed, since they depend
+// on the box.
+class SvgDocument::Writer {
  public:
-  Document(const Page& page, std::string_view title) : page_(page) {
-    const double width = page.box.right - page.box.left;
-    const double height = page.box.top - page.box.bottom;
-    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-            number(width / UNITS_PER_INCH) + "in\" height=\"" + number(height / UNITS_PER_INCH) +
-            "in\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
-    out_ += "<title>" + escapeXml(title) + "</title>\n";
-    out_ += "<rect x=\"0\" y=\"0\" width=\"" + number(width) + "\" height=\"" + number(height) +
-            "\" fill=\"#ffffff\"/>\n";
-    out_ += "<g fill=\"none\" stroke-width=\"" + number(STROKE_WIDTH) +
-            "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
-            "font-family=\"DejaVu Sans Mono, Liberation Mono, Courier New, monospace\">\n";
+  Writer(std::ostream* out, const Box& box) : out_(out), box_(box) {}
+
+  void header(std::string_view title) {
+    const double width = box_.right - box_.left;
+    const double height = box_.top - box_.bottom;
+    text_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    text_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+             number(width / UNITS_PER_INCH) + "in\" height=\"" + number(height / UNITS_PER_INCH) +
+             "in\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
+    text_ += "<title>" + escapeXml(title) + "</title>\n";
+    text_ += "<rect x=\"0\" y=\"0\" width=\"" + number(width) + "\" height=\"" + number(height) +
+             "\" fill=\"#ffffff\"/>\n";
+    text_ += "<g fill=\"none\" stroke-width=\"" + number(STROKE_WIDTH) +
+             "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
+             "font-family=\"DejaVu Sans Mono, Liberation Mono, Courier New, monospace\">\n";
+    headerBytes_ = text_.size();
   }
 
   void add(const Polyline& line) {
     if (line.pen != pathPen_) {
       endPath();
-      out_ += "<path stroke=\"" + penColour(line.pen) + "\" d=\"";
+      text_ += "<path stroke=\"" + penColour(line.pen) + "\" d=\"";
       pathPen_ = line.pen;
     } else {
-      out_ += ' ';
+      text_ += ' ';
     }
-    out_ += 'M' + x(line.points.front()) + ',' + y(line.points.front());
+    text_ += 'M';
+    point(line.points.front());
     for (size_t i = 1; i < line.points.size(); ++i) {
-      out_ += 'L' + x(line.points[i]) + ',' + y(line.points[i]);
+      text_ += 'L';
+      point(line.points[i]);
     }
+    sendWhenFull();
   }
 
   void add(const Label& label) {
     endPath();
     const double fontSize = label.capHeight / CAP_HEIGHT_EM;
     const double stretch = fontSize > 0.0 ? label.advance / (ADVANCE_EM * fontSize) : 1.0;
-    out_ += "<text xml:space=\"preserve\" fill=\"" + penColour(label.pen) + "\" font-size=\"" +
-            number(fontSize) + "\" transform=\"translate(" + x(label.origin) + ' ' +
-            y(label.origin) + ')';
-    if (label.angleDegrees != 0.0) out_ += " rotate(" + number(-label.angleDegrees) + ')';
-    out_ += " scale(" + number(stretch) + " 1)\">" + escapeXml(label.text) + "</text>\n";
+    text_ += "<text xml:space=\"preserve\" fill=\"" + penColour(label.pen) + "\" font-size=\"" +
+             number(fontSize) + "\" transform=\"translate(";
+    coordinate(label.origin.x - box_.left);
+    text_ += ' ';
+    coordinate(box_.top - label.origin.y);
+    text_ += ')';
+    if (label.angleDegrees != 0.0) text_ += " rotate(" + number(-label.angleDegrees) + ')';
+    text_ += " scale(" + number(stretch) + " 1)\">" + escapeXml(label.text) + "</text>\n";
+    sendWhenFull();
   }
 
-  std::string finish() {
+  void finish() {
     endPath();
-    out_ += "</g>\n</svg>\n";
-    return std::move(out_);
+    text_ += "</g>\n</svg>\n";
+    send();
+  }
+
+  std::uint64_t bytesAtMost(const Box& box, std::string_view title) const {
+    Writer header(nullptr, box);
+    header.header(title);
+    return sent_ + text_.size() - headerBytes_ + header.text_.size() + HEADER_SLACK +
+           coordinates_ * longestCoordinate(box);
   }
 
  private:
+  // SVG runs y downwards from the page's top edge.
+  void point(Point p) {
+    coordinate(p.x - box_.left);
+    text_ += ',';
+    coordinate(box_.top - p.y);
+  }
+  void coordinate(double value) {
+    if (out_ == nullptr) {
+      ++coordinates_;
+    } else {
+      text_ += number(value);
+    }
+  }
   void endPath() {
     if (pathPen_ == 0) return;
-    out_ += "\"/>\n";
+    text_ += "\"/>\n";
     pathPen_ = 0;
   }
-  // SVG runs y downwards from the page's top edge.
-  std::string x(Point p) const { return number(p.x - page_.box.left); }
-  std::string y(Point p) const { return number(page_.box.top - p.y); }
+  void sendWhenFull() {
+    if (text_.size() >= CHUNK) send();
+  }
+  void send() {
+    if (out_ != nullptr) out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    sent_ += text_.size();
+    text_.clear();
+  }
 
-  const Page& page_;
-  std::string out_;
+  std::ostream* out_;
+  Box box_;
+  std::string text_;
+  std::uint64_t sent_ = 0;
+  std::uint64_t headerBytes_ = 0;
+  std::uint64_t coordinates_ = 0;
   int pathPen_ = 0;  // pen of the open path element, 0 when none is open
 };
 
-}  // namespace
+SvgDocument::SvgDocument(std::ostream& out, const Box& box, std::string_view title)
+    : writer_(std::make_unique<Writer>(&out, box)) {
+  writer_->header(title);
+}
+
+SvgDocument::SvgDocument() : writer_(std::make_unique<Writer>(nullptr, Box{})) {}
+
+SvgDocument::~SvgDocument() = default;
+
+void SvgDocument::add(const Polyline& line) { writer_->add(line); }
+void SvgDocument::add(const Label& label) { writer_->add(label); }
+void SvgDocument::finish() { writer_->finish(); }
+
+std::uint64_t SvgDocument::bytesAtMost(const Box& box, std::string_view title) const {
+  return writer_->bytesAtMost(box, title);
+}
+
+std::string number(double value) {
+  // Two decimals of the largest double take some 312 characters; the text
+  // grows until the digits fit.
+  std::string text(32, '\0');
+  for (;;) {
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::fixed, 2);
+    if (error == std::errc()) {
+      text.resize(static_cast<size_t>(end - text.data()));
+      break;
+    }
+    text.resize(text.size() * 2);
+  }
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
 
 std::string penColour(int pen) {
   if (pen < 1) pen = 1;
@@ -122,43 +193,33 @@ std::string penColour(int pen) {
 }
 
 std::string escapeXml(std::string_view text) {
+  const std::string valid = validUtf8(text);
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      switch (text[i]) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default:
-          if (byte >= 0x20 && byte != 0x7F) out += text[i];
+  out.reserve(valid.size());
+  for (const char c : valid) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) out += c;
       }
-      ++i;
-      continue;
     }
-    if (const size_t length = utf8Length(text, i); length > 0) {
-      out.append(text.substr(i, length));
-      i += length;
-      continue;
-    }
-    if (byte >= 0xA0) {  // a Latin-1 character, as two UTF-8 bytes
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-    ++i;
   }
   return out;
 }
 
 std::string writeSvg(const Page& page, std::string_view title) {
-  Document document(page, title);
+  std::ostringstream out;
+  SvgDocument document(out, page.box, title);
   for (const Mark& mark : page.marks) {
     std::visit([&document](const auto& m) { document.add(m); }, mark);
   }
-  return document.finish();
+  document.finish();
+  return std::move(out).str();
 }
 
 }  // namespace svg

@@ -4,12 +4,36 @@
 // to the plotter's character cell.
 #pragma once
 
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "svg/page.h"
 
 namespace svg {
+
+// An SVG page written mark by mark as the plotter draws, for a page box
+// known beforehand. Without a stream it only measures: bytesAtMost() is then
+// the size the page can take at most once its box is known.
+class SvgDocument : public MarkSink {
+ public:
+  SvgDocument(std::ostream& out, const Box& box, std::string_view title);
+  // Measuring, for a box still unknown.
+  SvgDocument();
+  ~SvgDocument() override;
+  void add(const Polyline& line) override;
+  void add(const Label& label) override;
+  // Closes the document (and writes out the rest).
+  void finish();
+  // Measuring: the bytes of a page with this box and title, at most.
+  std::uint64_t bytesAtMost(const Box& box, std::string_view title) const;
+
+ private:
+  class Writer;
+  std::unique_ptr<Writer> writer_;
+};
 
 // `title` names the page (usually the plot file); it is escaped like labels.
 std::string writeSvg(const Page& page, std::string_view title);
@@ -18,7 +42,10 @@ std::string writeSvg(const Page& page, std::string_view title);
 std::string penColour(int pen);
 
 // Text made safe for XML character data and attributes: markup characters as
-// entities, control characters dropped, bytes that are not UTF-8 read as Latin-1.
+// entities, control characters dropped, damaged UTF-8 as U+FFFD.
 std::string escapeXml(std::string_view text);
+
+// A number in at most two decimals, without trailing zeros; any double.
+std::string number(double value);
 
 }  // namespace svg

@@ -80,7 +80,7 @@ TEST(CommandLine, ArgumentVectorsGiveTheirStatusAndFirstLine) {
       {{"svg", "-o"}, 64, true, "lensdesign: --output-dir: 1 required DIR missing"},
       {{"--replies", "r.txt", "svg", "a.plt"}, 64, true, "lensdesign: svg excludes --replies"},
       {{"svg", "--svg", "a.plt"}, 64, true, "lensdesign: The following argument was not expected: --svg"},
-      {{"svg", "missing.plt"}, 2, true, "lensdesign: cannot open plot file 'missing.plt' for reading"},
+      {{"svg", "missing.plt"}, 2, true, "lensdesign: cannot read plot file 'missing.plt': No such file or directory"},
       {{"--replies", "missing.txt"}, 2, true,
        "lensdesign: input/output error: cannot open the reply file 'missing.txt' for reading: No such file or directory (channel 50)"},
   };
@@ -195,7 +195,7 @@ TEST(CommandLine, SvgSubcommandGoesOnAfterAFileItCannotRead) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.console, "a.svg\n");
   EXPECT_EQ(run.errors,
-            "lensdesign: cannot open plot file 'missing.plt' for reading\n"
+            "lensdesign: cannot read plot file 'missing.plt': No such file or directory\n"
             "lensdesign: a.plt: skipped 1 'CI' command (not drawn)\n");
   EXPECT_TRUE(fs::exists(folder.name("a.svg")));
 }

@@ -255,7 +255,7 @@ TEST(DesignCommand, BadCommandLines) {
       {lens + "--step 1 --center-thickness 0", "--center-thickness: a number above 0 is expected, got '0'"},
       {lens + "--step 1 --density 1.2", "--density: needs --unit, the unit of the design's lengths"},
       {lens + "--step 1 --origin rim", "--origin: feed or vertex is expected, got 'rim'"},
-      {lens + "--step 1 --dxf out.csv", "--dxf: a file other than that of --csv is expected"},
+      {lens + "--step 1 --dxf out.csv", "'out.csv' is the file of --csv and the file of --dxf; one file takes one role"},
       {lens + "--samples 1", "--samples: a whole number from 2 to 1000000 is expected, got '1'"},
       {lens + "--step 1 --surface sphere", "--center (with --surface sphere) is required"},
       {lens + "--step 1 --center 5", "--center: applies to --surface sphere only"},
@@ -272,7 +272,14 @@ TEST(DesignCommand, BadCommandLines) {
       {lens + "--step 1 --aperture 30,-10 --frequency 30", "--frequency requires --unit"},
       {lens + "--step 1 --aperture 30,-10 --frequency 30 --unit ft",
        "--unit: mm, cm, m or in is expected, got 'ft'"},
-      {lens + "--step 1 --stl a.csv --svg out.csv", "--svg: a file other than that of --csv is expected"},
+      {lens + "--step 1 --stl a.csv --svg out.csv",
+       "'out.csv' is the file of --csv and the file of --svg; one file takes one role"},
+      {lens + "--step 1 --stl ./out.csv", "'./out.csv' is the file of --csv and the file of --stl; one file takes one role"},
+      {lens + "--step 1 --stl -",
+       "the file of --stl cannot go to standard output, which carries text only; a file name is expected"},
+      {lens + "--samples 3501 --stl a.stl --segments 10000",
+       "--segments: a solid of at most 2 GiB is expected; --segments 10000 over 3501 samples gives 52820000 facets, "
+       "2.46 GiB of STL (fewer --segments or samples)"},
       {lens + "--step 1 --colour red", "The following arguments were not expected: red --colour"},
       {lens + "--step 1 --eps", "--eps: 1 required FLOAT missing"},
   };
@@ -293,7 +300,9 @@ TEST(DesignCommand, UnwritableFileIsAnInputOutputError) {
                              "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 "
                              "--step 1 --csv no-such-folder/a.csv");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.errors, "lensdesign: input/output error: cannot write 'no-such-folder/a.csv'\n");
+  EXPECT_EQ(run.errors,
+            "lensdesign: input/output error: cannot write 'no-such-folder/a.csv': No such file or directory\n");
+  EXPECT_EQ(run.out, "");  // found before the design
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading HPGL text into commands, as the program writes it and as it may be damaged.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,50 @@ TEST(ReadHpgl, ParametersThatAreNotNumbersMarkTheCommand) {
   EXPECT_FALSE(program.commands[0].readable);
   EXPECT_TRUE(program.commands[1].readable);
   EXPECT_EQ(program.commands[2].numbers, (std::vector<double>{0.2}));
+}
+
+TEST(ReadHpgl, NumbersWithExponentsAndHugeNumbers) {
+  struct Case {
+    std::string hpgl;
+    std::vector<double> numbers;
+  };
+  const std::vector<Case> cases = {
+      {"PA 1e3,2E+2;", {1000, 200}},
+      {"PA 1.5e-1 -2e1;", {0.15, -20}},
+      {"PA 1e300,5;", {1e300, 5}},
+      {"PA 1" + std::string(399, '0') + ",5;", {HUGE_VAL, 5}},  // 400 digits overflow to infinity
+  };
+  for (const Case& c : cases) {
+    const svg::HpglProgram program = svg::readHpgl(c.hpgl);
+    ASSERT_EQ(program.commands.size(), 1u) << c.hpgl;
+    EXPECT_EQ(program.commands[0].numbers, c.numbers) << c.hpgl;
+  }
+  // An E that starts a mnemonic is not an exponent.
+  const svg::HpglProgram next = svg::readHpgl("PA 1,2EA 3,4;");
+  ASSERT_EQ(next.commands.size(), 2u);
+  EXPECT_EQ(next.commands[1].mnemonic, "EA");
+}
+
+// A command too long to hold comes in pieces that together hold all of it.
+TEST(ReadHpgl, LongCommandsComeInPieces) {
+  std::string moves = "PD";
+  for (int i = 0; i < 5000; ++i) moves += std::to_string(i) + "," + std::to_string(i) + ",";
+  const std::string label(svg::MAX_TEXT + 100, 'x');
+  const svg::HpglProgram program = svg::readHpgl(moves + ";LB" + label + "\x03");
+  std::size_t numbers = 0, text = 0;
+  for (const auto& command : program.commands) {
+    numbers += command.numbers.size();
+    text += command.text.size();
+    EXPECT_LE(command.numbers.size(), svg::MAX_NUMBERS);
+  }
+  EXPECT_EQ(numbers, 10000u);
+  EXPECT_EQ(text, label.size());
+  ASSERT_EQ(program.commands.size(), 5u);
+  EXPECT_FALSE(program.commands[0].continued);
+  EXPECT_TRUE(program.commands[1].continued);
+  EXPECT_TRUE(program.commands[2].continued);
+  EXPECT_EQ(program.commands[3].mnemonic, "LB");
+  EXPECT_TRUE(program.commands[4].continued);
 }
 
 }  // namespace

@@ -125,6 +125,52 @@ TEST(DrawPage, ThePageIsLetterLandscapeUnlessTheDrawingReachesBeyond) {
   EXPECT_GE(label.box.right, 11000 + 10 * 114 + 254);
 }
 
+// Hostile numbers are skipped, one warning per kind; the rest is drawn.
+TEST(DrawPage, NumbersBeyondRangeAreSkippedWithOneWarningPerKind) {
+  const svg::Page page =
+      pageOf("IN;SP1;PD;PA 10,10;PA 1e300,5;PA 5,-1e10;PA 20,20;SP3000000000;SI 1e300,1;DI 1e400,1;"
+             "LBa\x03");
+  EXPECT_EQ(page.warnings, (std::vector<std::string>{
+                               "skipped 2 moves to coordinates (not finite, or beyond 1073741824 plotter units)",
+                               "skipped 1 character size (not finite, or beyond 1073741824 plotter units)",
+                               "skipped 1 direction (not finite)",
+                               "skipped 1 pen number (not finite, or beyond 2147483647)",
+                           }));
+  const auto lines = linesOf(page);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].points.size(), 3u);  // from the origin through (10,10) to (20,20)
+  const auto labels = labelsOf(page);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0].pen, 1);
+  EXPECT_NEAR(labels[0].advance, 114, 1e-9);
+  EXPECT_EQ(labels[0].angleDegrees, 0.0);
+}
+
+// Long runs of moves and long labels come as pieces that join where they
+// were cut: every point and character is drawn once, in place.
+TEST(DrawPage, LongRunsJoinWhereTheyWereCut) {
+  std::string moves = "IN;SP1;PU;PA 0,0;PD;PA ";
+  for (int i = 1; i <= 10000; ++i) moves += std::to_string(i) + "," + std::to_string(i % 7) + ",";
+  const std::string label(svg::MAX_TEXT + 1000, 'x');
+  const svg::Page page = pageOf(moves + ";PU;PA 0,0;LB" + label + "\x03");
+  const auto lines = linesOf(page);
+  ASSERT_GT(lines.size(), 1u);
+  double x = 0.0;
+  std::size_t segments = 0;
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.points.front().x, x);  // each piece starts where the last ended
+    EXPECT_LE(line.points.size(), svg::MAX_LINE_POINTS);
+    segments += line.points.size() - 1;
+    x = line.points.back().x;
+  }
+  EXPECT_EQ(segments, 10000u);
+  EXPECT_EQ(x, 10000.0);
+  const auto labels = labelsOf(page);
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_NEAR(labels[1].origin.x, labels[0].advance * static_cast<double>(labels[0].text.size()), 1e-6);
+  EXPECT_EQ(labels[0].text.size() + labels[1].text.size(), label.size());
+}
+
 TEST(LabelBox, CoversTheCellsFromBaselineToCapHeight) {
   const svg::Label upward{1, {100, 100}, 90.0, 114, 100, "abc"};
   const svg::Box box = svg::labelBox(upward);

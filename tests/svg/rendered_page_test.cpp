@@ -30,7 +30,8 @@ std::string fixture(const std::string& name) { return std::string(LENS_FIXTURES)
 // The SVG page of a plot-file fixture, written into the folder.
 std::string svgPageOf(const TempFolder& folder, const std::string& plotFixture) {
   const std::string svgFile = folder.name("page.svg");
-  const auto warnings = svg::renderPlotFile(fixture(plotFixture), svgFile);
+  std::ofstream out(svgFile, std::ios::binary);
+  const auto warnings = svg::renderPlotFile(fixture(plotFixture), out);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
   return svgFile;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,39 @@ TEST(SvgWriter, TextIsEscaped) {
       {"a<b & c>d", "a&lt;b &amp; c&gt;d"},
       {"\"quoted\" 'text'", "&quot;quoted&quot; &apos;text&apos;"},
       {"bell\x07 and tab\t", "bell and tab"},
-      {"caf\xc3\xa9", "caf\xc3\xa9"},          // UTF-8 passes
-      {"caf\xe9", "caf\xc3\xa9"},              // Latin-1 becomes UTF-8
-      {"cut \xe2\x82", "cut \xc3\xa2"},        // a cut UTF-8 sequence: its lead byte as Latin-1
+      {"caf\xc3\xa9 \xf0\x9f\x93\x90", "caf\xc3\xa9 \xf0\x9f\x93\x90"},  // UTF-8 passes
+      // Damaged UTF-8: one U+FFFD for each maximal damaged part, so the page stays XML.
+      {"caf\xe9", "caf\xef\xbf\xbd"},                                  // a Latin-1 byte
+      {"cut \xe2\x82", "cut \xef\xbf\xbd"},                            // a cut sequence
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},            // a surrogate
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                          // an overlong '/'
+      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // beyond U+10FFFF
+      {"\xef\xbf\xbe\xef\xbf\xbf", "\xef\xbf\xbd\xef\xbf\xbd"},              // noncharacters XML forbids
+      {"\x80" "a", "\xef\xbf\xbd" "a"},                                      // a stray continuation byte
   };
   for (const Case& c : cases) EXPECT_EQ(svg::escapeXml(c.in), c.out) << c.in;
   EXPECT_TRUE(contains(svgOf("IN;LB1 < 2 & </text>\x03"), ">1 &lt; 2 &amp; &lt;/text&gt;</text>"));
+}
+
+// The first pass bounds the page from above (every coordinate at the longest
+// the page allows), within a factor of two.
+TEST(SvgWriter, ThePlannedSizeBoundsThePage) {
+  for (const std::string plot : {"svg/first-lens.plt", "e2e/plots_faces.plt", "picture/vertical_axis.plt"}) {
+    svg::PlotFile file(std::string(LENS_FIXTURES) + "/" + plot);
+    const svg::PagePlan plan = file.plan();
+    std::ostringstream page;
+    file.write(plan, page);
+    EXPECT_GE(plan.bytesAtMost, page.str().size()) << plot;
+    EXPECT_LE(plan.bytesAtMost, page.str().size() * 2) << plot;
+    EXPECT_NE(page.str().find("</svg>"), std::string::npos) << plot;
+  }
+}
+
+TEST(SvgWriter, NumbersHaveNoFixedWidth) {
+  EXPECT_EQ(svg::number(1e300).size(), 301u);
+  EXPECT_EQ(svg::number(-1.005), "-1");  // -1.00499999999999989...
+  EXPECT_EQ(svg::number(2.5), "2.5");
+  EXPECT_EQ(svg::number(-0.001), "0");
 }
 
 TEST(SvgWriter, SvgNamesReplaceTheExtension) {
