@@ -4,9 +4,13 @@
 // written with status 2; in both cases no file is written.
 #include "app/design_command.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -24,10 +28,12 @@
 namespace app {
 namespace {
 
+// One line of the summary, as long as its values make it.
 void line(std::ostream& out, const char* format, auto... values) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  out << buffer << '\n';
+  const int length = std::snprintf(nullptr, 0, format, values...);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, values...);
+  out << text << '\n';
 }
 
 void printDesign(std::ostream& out, const lens::Design& design) {
@@ -67,16 +73,42 @@ void printBudget(std::ostream& out, const lens::Feed& feed, const lens::Budget& 
   }
 }
 
-bool writeFile(const std::string& path, const std::string& bytes) {
+// A number in the fewest digits that read back to it.
+std::string shortest(double value) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return std::string(digits, end);
+}
+
+// Writes the bytes to the file (or standard output for "-"); returns 0 or the
+// system's error number.
+int writeFile(const std::string& path, const std::string& bytes) {
+  errno = 0;
   if (path == "-") {
     std::cout << bytes;
     std::cout.flush();
-    return static_cast<bool>(std::cout);
+    return std::cout ? 0 : (errno ? errno : EIO);
   }
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return !file.fail();
+  std::FILE* const file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return errno;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int failure = written ? 0 : (errno ? errno : EIO);
+  if (std::fclose(file) != 0 && failure == 0) return errno ? errno : EIO;
+  return failure;
+}
+
+// The STL holds single-precision coordinates: the scaled solid must fit them.
+void checkScale(const lens::Design& design, double scale) {
+  double extent = 0.0;
+  for (const lens::Sample& s : design.samples) {
+    extent = std::max({extent, std::fabs(s.z1), std::fabs(s.r1), std::fabs(s.z2), std::fabs(s.r2)});
+  }
+  const double largest = std::numeric_limits<float>::max() / extent;
+  if (!(scale <= largest)) {
+    throw CLI::ValidationError("--scale", "a scale of at most " + shortest(largest) +
+                                              " is expected (the solid's coordinates are single "
+                                              "precision), got '" + shortest(scale) + "'");
+  }
 }
 
 // Runs the command once the options have passed their checks.
@@ -85,6 +117,7 @@ int runDesign(const DesignOptions& o) {
   const lens::LensRequest request = lensRequestOf(o);
   const double step = o.stepOption->count() > 0 ? o.step : o.radius / static_cast<double>(count - 1);
   const lens::Design design = lens::synthesize(request, step, count);
+  if (!o.stl.empty() && design.complete()) checkScale(design, o.scale);
   // With the table on standard output the summary goes to standard error.
   std::ostream& summary = o.csv == "-" ? std::cerr : std::cout;
   printDesign(summary, design);
@@ -119,9 +152,10 @@ int runDesign(const DesignOptions& o) {
     if (!path->empty()) files.emplace_back(*path, render());
   }
   for (const auto& [path, bytes] : files) {
-    if (!writeFile(path, bytes)) {
+    if (const int failure = writeFile(path, bytes)) {
       std::cout.flush();
-      std::cerr << "lensdesign: input/output error: cannot write '" << path << "'\n";
+      std::cerr << "lensdesign: input/output error: cannot write '" << path
+                << "': " << std::strerror(failure) << '\n';
       return EXIT_IO_ERROR;
     }
   }

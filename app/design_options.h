@@ -18,6 +18,9 @@ namespace app {
 
 inline constexpr int64_t MAX_SAMPLES = 1000000;
 inline constexpr int MAX_SEGMENTS = 100000;
+// The largest length an option may give: squares and sums of the lens's
+// lengths stay finite in double precision.
+inline constexpr double MAX_LENGTH = 1e150;
 
 struct DesignOptions {
   std::string side, surface = "flat";
@@ -50,8 +53,11 @@ int64_t checkCombination(const DesignOptions& options);
 lens::LensRequest lensRequestOf(const DesignOptions& options);
 
 // A feed given as "BW,LEVEL": a beamwidth below 360 degrees (0 or below for
-// the isotropic feed) and a level giving a finite feed exponent; or nothing.
+// the isotropic feed) and a level below 0 dB (0 or below for the isotropic
+// feed) giving a finite feed exponent; or nothing.
 std::optional<lens::Feed> readFeed(const std::string& text);
+// What a feed text should have been, or empty when it is a feed.
+std::string feedRefusal(const std::string& text);
 
 // Metres in one unit of the design (mm, cm, m, in).
 double metresPerUnit(const std::string& unit);
@@ -62,7 +68,11 @@ std::optional<int64_t> readWhole(const std::string& text);
 
 // Validators whose failure reads "--option: <expected> is expected, got '<text>'".
 CLI::Validator expecting(const std::string& expected, std::function<bool(const std::string&)> ok);
+// The same with what is expected told from the text (empty: accepted).
+CLI::Validator expectingWhat(std::function<std::string(const std::string&)> expected);
 CLI::Validator numberWhere(const std::string& expected, std::function<bool(double)> accept);
+// A number as numberWhere, and a length no larger than MAX_LENGTH.
+CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept);
 CLI::Validator wholeBetween(int64_t low, int64_t high);
 CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected);
 

@@ -273,7 +273,8 @@ TEST(DesignCommand, UnwritableFileIsAnInputOutputError) {
                              "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 "
                              "--step 1 --csv no-such-folder/a.csv");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.errors, "lensdesign: input/output error: cannot write 'no-such-folder/a.csv'\n");
+  EXPECT_EQ(run.errors, "lensdesign: input/output error: cannot write 'no-such-folder/a.csv': No "
+                        "such file or directory\n");
 }
 
 }  // namespace
