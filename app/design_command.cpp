@@ -164,9 +164,10 @@ int runDesign(const DesignOptions& o) {
 
 }  // namespace
 
-void addDesignCommand(CLI::App& cli, int& status) {
+void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits) {
   auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
   auto options = std::make_shared<DesignOptions>();
+  options->limits = limits;
   addDesignOptions(*design, *options);
   design->callback([&status, options] { status = runDesign(*options); });
 }

@@ -142,13 +142,13 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
                        ->check(lengthWhere("a number", [](double) { return true; }));
   o.stepOption = design.add_option("--step", o.step, "Radial step of the samples")->check(positive);
   o.samplesOption = design.add_option("--samples", o.samples, "Samples from the axis to the rim")
-                        ->check(wholeBetween(2, MAX_SAMPLES));
+                        ->check(wholeBetween(2, o.limits.samples));
   o.stepOption->excludes(o.samplesOption);
 
   design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)");
   auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid");
   design.add_option("--segments", o.segments, "STL facets around the axis (default 180)")
-      ->check(wholeBetween(3, MAX_SEGMENTS))
+      ->check(wholeBetween(3, o.limits.segments))
       ->needs(stl);
   design.add_option("--scale", o.scale, "STL coordinate factor (default 1)")
       ->check(positive)
@@ -181,8 +181,8 @@ int64_t checkCombination(const DesignOptions& o) {
   int64_t count = o.samples;
   if (o.stepOption->count() > 0) {
     count = lens::samplesForStep(o.radius, o.step);
-    if (count < 2 || count > MAX_SAMPLES) {
-      throw CLI::ValidationError("--step", "a step giving 2 to " + std::to_string(MAX_SAMPLES) +
+    if (count < 2 || count > o.limits.samples) {
+      throw CLI::ValidationError("--step", "a step giving 2 to " + std::to_string(o.limits.samples) +
                                                " samples over the radius is expected, got " +
                                                std::to_string(count) + " samples");
     }

@@ -22,7 +22,15 @@ inline constexpr int MAX_SEGMENTS = 100000;
 // lengths stay finite in double precision.
 inline constexpr double MAX_LENGTH = 1e150;
 
+// The largest design and solid a run may ask for; a fuzzing run lowers them
+// so that each input runs quickly.
+struct DesignLimits {
+  int64_t samples = MAX_SAMPLES;
+  int segments = MAX_SEGMENTS;
+};
+
 struct DesignOptions {
+  DesignLimits limits;
   std::string side, surface = "flat";
   double epsilon = 0.0, radius = 0.0, edgeDistance = 0.0, edgeThickness = 0.0, center = 0.0;
   double step = 0.0;
