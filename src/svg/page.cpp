@@ -62,7 +62,8 @@ class Plotter {
       initialise();
     } else if (c.mnemonic == "SP") {
       endLine();
-      pen_ = n.empty() ? 0 : static_cast<int>(n[0]);
+      // A pen number no int holds selects no pen, like pen 0: it draws nothing.
+      pen_ = n.empty() || !(std::fabs(n[0]) < 2147483648.0) ? 0 : static_cast<int>(n[0]);
     } else if (c.mnemonic == "PU" || c.mnemonic == "PD") {
       setPenDown(c.mnemonic == "PD");
       moveThrough(c);
