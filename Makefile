@@ -5,7 +5,7 @@ SAN_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
-FUZZ_TARGETS = replies fields dialogue
+FUZZ_TARGETS = replies fields dialogue plotfile design
 FUZZ_DIR = $(abspath $(FUZZ_BUILD))
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -70,6 +70,7 @@ fuzz-run: fuzz
 	  cp fuzz/seeds/$$t/* $$corpus/; \
 	  if [ $$t = dialogue ]; then cp examples/*.txt $$corpus/; fi; \
 	  if [ $$t = replies ]; then cp tests/fixtures/design/*.txt tests/fixtures/e2e/*.out $$corpus/; fi; \
+	  if [ $$t = plotfile ]; then cp tests/fixtures/e2e/*.plt tests/fixtures/plot/*.plt $$corpus/; fi; \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_DIR)/fuzz_$$t $$corpus -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=20 \
 	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/$$t- \

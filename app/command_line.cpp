@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -74,7 +75,14 @@ int parseAndRun(int argc, char** argv) {
     return cli.exit(help);
   } catch (const CLI::CallForVersion& version) {
     return cli.exit(version);
+  } catch (const CLI::ExtrasError& error) {
+    return usageError(cli, error);
   } catch (const CLI::ParseError& error) {
+    // The parser checks required options before it looks for unknown ones; an
+    // unknown option is the first thing to tell, since it may be a misspelt
+    // required one.
+    const std::vector<std::string> unknown = cli.remaining(true);
+    if (!unknown.empty()) return usageError(cli, CLI::ExtrasError(unknown));
     return usageError(cli, error);
   }
   if (!cli.get_subcommands().empty()) return status;

@@ -5,10 +5,14 @@
 // no file is written.
 #include "app/design_command.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -33,12 +37,14 @@
 namespace app {
 namespace {
 
+// One line of the summary, as long as its values make it.
+// One line of the summary, as long as its values make it.
 void line(std::ostream& out, const char* format, auto... values) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  out << buffer << '\n';
+  const int length = std::snprintf(nullptr, 0, format, values...);
+  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, values...);
+  out << text << '\n';
 }
-
 void printDesign(std::ostream& out, const lens::Design& design) {
   const auto& request = design.request;
   const auto& derived = design.derived;
@@ -168,6 +174,27 @@ void claimOutputs(records::OutputFiles& files, const std::vector<OutputName>& ou
   }
 }
 
+// A number in the fewest digits that read back to it.
+std::string shortest(double value) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return std::string(digits, end);
+}
+
+// The STL holds single-precision coordinates: the scaled solid must fit them.
+void checkScale(const lens::Design& design, double scale) {
+  double extent = 0.0;
+  for (const lens::Sample& s : design.samples) {
+    extent = std::max({extent, std::fabs(s.z1), std::fabs(s.r1), std::fabs(s.z2), std::fabs(s.r2)});
+  }
+  const double largest = std::numeric_limits<float>::max() / extent;
+  if (!(scale <= largest)) {
+    throw CLI::ValidationError("--scale", "a scale of at most " + shortest(largest) +
+                                              " is expected (the solid's coordinates are single "
+                                              "precision), got '" + shortest(scale) + "'");
+  }
+}
+
 // The solid, refused before anything is printed when its file would be too large.
 lens::StlSolid plannedSolid(const lens::Design& design, const DesignOptions& o) {
   lens::StlSolid solid(design, o.segments, o.scale);
@@ -198,6 +225,7 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, records::O
   const double shift = design.complete() ? axialShiftOf(design, o) : 0.0;
   std::optional<lens::StlSolid> solid;
   if (design.complete() && !o.stl.empty()) {
+    checkScale(design, o.scale);
     solid.emplace(plannedSolid(shift == 0.0 ? design : movedAlongAxis(design, shift), o));
   }
   printDesign(summary, design);
@@ -256,7 +284,7 @@ int runDesign(const DesignOptions& o, const RadiationOptions& r) {
 
 }  // namespace
 
-void addDesignCommand(CLI::App& cli, int& status) {
+void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits) {
   auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
   auto options = std::make_shared<DesignOptions>();
   auto radiationOptions = std::make_shared<RadiationOptions>();

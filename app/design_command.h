@@ -3,10 +3,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/design_options.h"
+
 namespace app {
 
 // Adds the `design` subcommand to the command line; when it is chosen and has run,
 // `status` holds the exit status it asks for.
-void addDesignCommand(CLI::App& cli, int& status);
+void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits = {});
 
 }  // namespace app

@@ -8,14 +8,23 @@
 #include <utility>
 
 namespace app {
+namespace {
 
+// Where the digits of a number start: after one leading plus sign, which
+// from_chars does not take but people write (`--eps +2.56`).
+const char* digitsOf(const std::string& text) {
+  const char* start = text.data();
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') ++start;
+  return start;
+}
 
+}  // namespace
 
 // The whole text as a double, or nothing.
 std::optional<double> readNumber(const std::string& text) {
   double value = 0.0;
   const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  const auto [ptr, error] = std::from_chars(digitsOf(text), end, value);
   if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -23,16 +32,23 @@ std::optional<double> readNumber(const std::string& text) {
 std::optional<int64_t> readWhole(const std::string& text) {
   int64_t value = 0;
   const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  const auto [ptr, error] = std::from_chars(digitsOf(text), end, value);
   if (error != std::errc() || ptr != end) return std::nullopt;
   return value;
 }
 
 // A validator whose failure reads "--option: <expected> is expected, got '<text>'".
 CLI::Validator expecting(const std::string& expected, std::function<bool(const std::string&)> ok) {
+  return expectingWhat([expected, ok](const std::string& text) {
+    return ok(text) ? std::string() : expected;
+  });
+}
+
+CLI::Validator expectingWhat(std::function<std::string(const std::string&)> expected) {
   return CLI::Validator(
-      [expected, ok](std::string& text) {
-        return ok(text) ? std::string() : expected + " is expected, got '" + text + "'";
+      [expected](std::string& text) {
+        const std::string what = expected(text);
+        return what.empty() ? std::string() : what + " is expected, got '" + text + "'";
       },
       "", "");
 }
@@ -41,6 +57,16 @@ CLI::Validator numberWhere(const std::string& expected, std::function<bool(doubl
   return expecting(expected, [accept](const std::string& text) {
     const auto value = readNumber(text);
     return value && accept(*value);
+  });
+}
+
+CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept) {
+  return expectingWhat([expected, accept](const std::string& text) {
+    const auto value = readNumber(text);
+    if (!value || !accept(*value)) return expected;
+    // Squares and sums of the lens's lengths must stay finite.
+    if (std::fabs(*value) > MAX_LENGTH) return std::string("a length of at most 1e150");
+    return std::string();
   });
 }
 
@@ -61,14 +87,30 @@ CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected
   });
 }
 
-std::optional<lens::Feed> readFeed(const std::string& text) {
+std::string feedRefusal(const std::string& text) {
   const auto comma = text.find(',');
-  if (comma == std::string::npos) return std::nullopt;
   const auto beamwidth = readNumber(text.substr(0, comma));
-  const auto level = readNumber(text.substr(comma + 1));
-  if (!beamwidth || !level || !(*beamwidth < 360.0)) return std::nullopt;
-  if (!std::isfinite(lens::feedExponent(*beamwidth, *level))) return std::nullopt;
-  return lens::Feed{*beamwidth, *level};
+  const auto level = comma == std::string::npos ? std::nullopt : readNumber(text.substr(comma + 1));
+  if (!beamwidth || !level || !(*beamwidth < 360.0)) {
+    return "a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB)";
+  }
+  // The level is the feed's power at the beamwidth's edge relative to its
+  // peak: a gain there, or none at all, describes no feed of that beamwidth.
+  if (*beamwidth > 0.0 && !(*level < 0.0)) {
+    return "a level below 0 dB at the beamwidth's edge (0 or below as the beamwidth for an "
+           "isotropic feed)";
+  }
+  if (*level > 0.0) return "a level of 0 dB or below";
+  if (!std::isfinite(lens::feedExponent(*beamwidth, *level))) {
+    return "a beamwidth wide enough for a finite feed exponent";
+  }
+  return {};
+}
+
+std::optional<lens::Feed> readFeed(const std::string& text) {
+  if (!feedRefusal(text).empty()) return std::nullopt;
+  const auto comma = text.find(',');
+  return lens::Feed{*readNumber(text.substr(0, comma)), *readNumber(text.substr(comma + 1))};
 }
 
 double metresPerUnit(const std::string& unit) {
@@ -80,32 +122,33 @@ double metresPerUnit(const std::string& unit) {
 
 void addDesignOptions(CLI::App& design, DesignOptions& o) {
   const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
+  const auto length = lengthWhere("a number above 0", [](double v) { return v > 0.0; });
   design.add_option("--side", o.side, "Given face: inner (towards the feed) or outer")
       ->required()
       ->check(oneOf({"inner", "outer"}, "inner or outer"));
   design.add_option("--eps", o.epsilon, "Dielectric constant (above 1)")
       ->required()
       ->check(numberWhere("a dielectric constant above 1", [](double v) { return v > 1.0; }));
-  o.radiusOption = design.add_option("--radius", o.radius, "Rim radius R of the given face")->check(positive);
+  o.radiusOption = design.add_option("--radius", o.radius, "Rim radius R of the given face")->check(length);
   design.add_option("--edge-distance", o.edgeDistance, "Axial distance D of that rim from the feed")
       ->required()
-      ->check(positive);
+      ->check(length);
   o.edgeThicknessOption =
       design.add_option("--edge-thickness", o.edgeThickness, "Length T of the rim ray inside the lens")
-          ->check(numberWhere("a number of 0 or more", [](double v) { return v >= 0.0; }));
+          ->check(lengthWhere("a number of 0 or more", [](double v) { return v >= 0.0; }));
   design.add_option("--surface", o.surface, "Given face: flat (default) or sphere")
       ->check(oneOf({"flat", "sphere"}, "flat or sphere"));
   o.centerOption = design.add_option("--center", o.center, "Feed to sphere centre (sphere only)")
-                       ->check(numberWhere("a number", [](double) { return true; }));
+                       ->check(lengthWhere("a number", [](double) { return true; }));
   o.stepOption = design.add_option("--step", o.step, "Radial step of the samples")->check(positive);
   o.samplesOption = design.add_option("--samples", o.samples, "Samples from the axis to the rim")
-                        ->check(wholeBetween(2, MAX_SAMPLES));
+                        ->check(wholeBetween(2, o.limits.samples));
   o.stepOption->excludes(o.samplesOption);
 
   design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)");
   auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid");
   design.add_option("--segments", o.segments, "STL facets around the axis (default 180)")
-      ->check(wholeBetween(3, MAX_SEGMENTS))
+      ->check(wholeBetween(3, o.limits.segments))
       ->needs(stl);
   design.add_option("--scale", o.scale, "STL coordinate factor (default 1)")
       ->check(positive)
@@ -117,8 +160,7 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-          ->check(expecting("a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB)",
-                            [](const std::string& text) { return readFeed(text).has_value(); }));
+          ->check(expectingWhat(feedRefusal));
   // Needs a feed (--aperture or --feed): checked with the radiation options.
   o.frequencyOption = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
                           ->check(positive);
@@ -145,13 +187,14 @@ int64_t checkCombination(const DesignOptions& o) {
 
 void addDimensionOptions(CLI::App& design, DesignOptions& o) {
   const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
+  const auto length = lengthWhere("a number above 0", [](double v) { return v > 0.0; });
   o.centerThicknessOption =
       design.add_option("--center-thickness", o.centerThickness, "Thickness of the lens on the axis")
-          ->check(positive)
+          ->check(length)
           ->excludes(o.edgeThicknessOption);
   o.apertureDiameterOption =
       design.add_option("--aperture-diameter", o.apertureDiameter, "Diameter of the radiation-side face")
-          ->check(positive)
+          ->check(length)
           ->excludes(o.radiusOption);
   o.densityOption = design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")
                         ->check(positive);
@@ -190,8 +233,8 @@ int64_t samplesOf(const DesignOptions& o, double radius) {
   int64_t count = o.samples;
   if (o.stepOption->count() > 0) {
     count = lens::samplesToRim(radius, o.step);
-    if (count < 2 || count > MAX_SAMPLES) {
-      throw CLI::ValidationError("--step", "a step giving 2 to " + std::to_string(MAX_SAMPLES) +
+    if (count < 2 || count > o.limits.samples) {
+      throw CLI::ValidationError("--step", "a step giving 2 to " + std::to_string(o.limits.samples) +
                                                " samples over the radius is expected, got " +
                                                std::to_string(count) + " samples");
     }

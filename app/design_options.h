@@ -19,8 +19,19 @@ namespace app {
 
 inline constexpr int64_t MAX_SAMPLES = 1000000;
 inline constexpr int MAX_SEGMENTS = 100000;
+// The largest length an option may give: squares and sums of the lens's
+// lengths stay finite in double precision.
+inline constexpr double MAX_LENGTH = 1e150;
+
+// The largest design and solid a run may ask for; a fuzzing run lowers them
+// so that each input runs quickly.
+struct DesignLimits {
+  int64_t samples = MAX_SAMPLES;
+  int segments = MAX_SEGMENTS;
+};
 
 struct DesignOptions {
+  DesignLimits limits;
   std::string side, surface = "flat";
   double epsilon = 0.0, radius = 0.0, edgeDistance = 0.0, edgeThickness = 0.0, center = 0.0;
   double step = 0.0;
@@ -78,8 +89,11 @@ int64_t samplesOf(const DesignOptions& options, double radius);
 lens::LensRequest lensRequestOf(const DesignOptions& options);
 
 // A feed given as "BW,LEVEL": a beamwidth below 360 degrees (0 or below for
-// the isotropic feed) and a level giving a finite feed exponent; or nothing.
+// the isotropic feed) and a level below 0 dB (0 or below for the isotropic
+// feed) giving a finite feed exponent; or nothing.
 std::optional<lens::Feed> readFeed(const std::string& text);
+// What a feed text should have been, or empty when it is a feed.
+std::string feedRefusal(const std::string& text);
 
 // Metres in one unit of the design (mm, cm, m, in).
 double metresPerUnit(const std::string& unit);
@@ -90,7 +104,11 @@ std::optional<int64_t> readWhole(const std::string& text);
 
 // Validators whose failure reads "--option: <expected> is expected, got '<text>'".
 CLI::Validator expecting(const std::string& expected, std::function<bool(const std::string&)> ok);
+// The same with what is expected told from the text (empty: accepted).
+CLI::Validator expectingWhat(std::function<std::string(const std::string&)> expected);
 CLI::Validator numberWhere(const std::string& expected, std::function<bool(double)> accept);
+// A number as numberWhere, and a length no larger than MAX_LENGTH.
+CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept);
 CLI::Validator wholeBetween(int64_t low, int64_t high);
 CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected);
 

@@ -172,9 +172,10 @@ void LENDES(records::DialogueIo& io, DesignResult& result) {
     return;
   }
 
-  channels.write(CONSOLE_OUT, " Write CHAMP tor file of design? ");
+  const auto askExport = [&] { channels.write(CONSOLE_OUT, " Write CHAMP tor file of design? "); };
+  askExport();
   int32_t answer = 0;
-  result.exportWanted = records::NYES(io.replies(), answer) == 1;
+  result.exportWanted = records::NYES(io.replies(), answer, askExport) == 1;
 }
 
 }  // namespace design

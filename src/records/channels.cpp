@@ -47,6 +47,14 @@ std::optional<std::string> Channels::refusal(int32_t channel, const std::string&
   if (currentFolderOnly_ && name.find('/') != std::string::npos) {
     return "the name " + quoted(name) + " leads out of the current folder";
   }
+  if (const auto asked = askedNames_.find(channel); asked != askedNames_.end()) {
+    const AskedName& question = asked->second;
+    if (question.answer.size() > static_cast<size_t>(question.width)) {
+      return "the name " + quoted(question.answer) + " has " +
+             std::to_string(question.answer.size()) + " characters; " + roleOfChannel(channel) +
+             " needs a name of at most " + std::to_string(question.width);
+    }
+  }
   FileIdentity named;
   if (!identityOfName(name, named)) return std::nullopt;  // a new file
   auto clash = [&](const FileIdentity& open, int32_t role) -> std::optional<std::string> {
@@ -67,7 +75,9 @@ std::optional<std::string> Channels::refusal(int32_t channel, const std::string&
   return std::nullopt;
 }
 
-std::string Channels::acceptableName(int32_t channel, std::string name) {
+template <class Open>
+std::string Channels::openAccepted(int32_t channel, std::string name, const char* purpose,
+                                   Open&& open) {
   bool named = false;  // the first name comes with the call; later ones are asked for
   askUntilAccepted(
       [&] {
@@ -76,8 +86,17 @@ std::string Channels::acceptableName(int32_t channel, std::string name) {
       },
       [&]() -> std::optional<std::string> {
         std::optional<std::string> why = refusal(channel, name);
-        // Only a name asked at the console can be asked for again.
-        if (why && (!consoleMode() || !askedNames_.count(channel))) failOpen(channel, *why);
+        // Only a name asked at the console can be asked for again; a reply file
+        // that cannot be read is not, since --replies names it just as often.
+        bool again = askedAtConsole(channel);
+        if (!why) {
+          const int failure = open(name);
+          if (failure == 0) return std::nullopt;
+          why = "cannot open " + fileLabel(channel, name) + " for " + purpose + ": " +
+                systemReason(failure);
+          again = again && channel != REPLY_FILE;
+        }
+        if (!again) failOpen(channel, *why);
         return why;
       },
       [&](const std::string& why) { write(CONSOLE_OUT, " ", why); });
@@ -100,13 +119,9 @@ std::string Channels::askNameAgain(int32_t channel) {
 void Channels::openWrite(int32_t channel, const std::string& name) {
   throwIfStopped();
   close(channel);
-  const std::string accepted = acceptableName(channel, name);
   auto output = std::make_unique<Output>();
-  output->name = accepted;
-  if (const int failure = output->file.open(accepted)) {
-    failOpen(channel, "cannot open " + fileLabel(channel, accepted) +
-                          " for writing: " + systemReason(failure));
-  }
+  output->name = openAccepted(channel, name, "writing",
+                              [&](const std::string& n) { return output->file.open(n); });
   if (channel >= 0 && channel < DIRECT_CHANNELS) direct_[channel] = output.get();
   outputs_[channel] = std::move(output);
 }
@@ -114,13 +129,9 @@ void Channels::openWrite(int32_t channel, const std::string& name) {
 void Channels::openRead(int32_t channel, const std::string& name) {
   throwIfStopped();
   close(channel);
-  const std::string accepted = acceptableName(channel, name);
   auto input = std::make_unique<Input>();
-  input->name = accepted;
-  if (const int failure = input->file.open(accepted)) {
-    failOpen(channel, "cannot open " + fileLabel(channel, accepted) +
-                          " for reading: " + systemReason(failure));
-  }
+  input->name = openAccepted(channel, name, "reading",
+                             [&](const std::string& n) { return input->file.open(n); });
   inputs_[channel] = std::move(input);
 }
 
@@ -203,6 +214,7 @@ bool Channels::readLine(int32_t channel, std::string& line) {
     if (name.answerPending) {
       name.answerPending = false;
       if (channel != CONSOLE_IN) name.answerPlace = placeOfLastLine(channel);
+      name.answer = line.substr(0, line.find_last_not_of(' ') + 1);
     }
   }
   return true;
@@ -243,7 +255,7 @@ void Channels::showPrompt(int32_t channel, const std::string& text) {
   if (channel == CONSOLE_OUT) {
     lastPrompt_ = text;
     if (const NameQuestion asked = nameQuestion(text); asked.channel != 0) {
-      askedNames_[asked.channel] = {text, asked.width, "", true};
+      askedNames_[asked.channel] = {text, asked.width, "", true, ""};
     }
     flushFiles();
   }

@@ -6,8 +6,11 @@
 //
 // One file takes one role: a name that leads to a file another channel has
 // open (same device and inode, however it is spelled) is refused, like a name
-// holding a control byte. At the console the name question is asked again
-// after a one-line message; in reply-file mode the run stops naming both roles.
+// holding a control byte or one longer than its question's field (the field
+// would cut it, and another file would be written). At the console the name
+// question is asked again after a one-line message, also when a file to write
+// cannot be opened (no such folder, no permission); in reply-file mode the run
+// stops naming the line of the reply file.
 #pragma once
 
 #include <array>
@@ -167,6 +170,7 @@ class Channels {
     int width = 0;
     std::string answerPlace;
     bool answerPending = false;
+    std::string answer;  // the line that answered it, trailing blanks removed
   };
 
   void showPrompt(int32_t channel, const std::string& text);
@@ -192,9 +196,16 @@ class Channels {
   void flushFiles();
   // Why a name may not be opened on a channel, or nothing.
   std::optional<std::string> refusal(int32_t channel, const std::string& name) const;
-  // The name to open: the given one, or at the console the answer to the name
-  // question asked again until it is not refused.
-  std::string acceptableName(int32_t channel, std::string name);
+  // Opens the file under the given name with `open` (which returns 0 or the
+  // error number) and returns the name opened. At the console a name that is
+  // refused, or a file to write that cannot be opened, is explained and the
+  // name question asked again; otherwise the run stops.
+  template <class Open>
+  std::string openAccepted(int32_t channel, std::string name, const char* purpose, Open&& open);
+  // The name question asked for the channel, answered at the console.
+  bool askedAtConsole(int32_t channel) const {
+    return consoleMode() && askedNames_.count(channel) > 0;
+  }
   std::string askNameAgain(int32_t channel);
   bool consoleMode() const { return inputs_.count(REPLY_FILE) == 0; }
   [[noreturn]] void failOpen(int32_t channel, const std::string& why) const;

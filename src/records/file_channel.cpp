@@ -133,6 +133,10 @@ int FileReader::readLine(std::string& line, bool& got) {
     }
     if (const int failure = fill()) return failure;
   }
+  // A byte-order mark some editors put at the start of a UTF-8 text file is
+  // no part of the first line.
+  static constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  if (lines_ == 0 && line.starts_with(BYTE_ORDER_MARK)) line.erase(0, BYTE_ORDER_MARK.size());
   ++lines_;
   got = true;
   return 0;

@@ -82,7 +82,8 @@ class FileWriter {
   FileIdentity identity_;
 };
 
-// Input file read line by line, counting lines.
+// Input file read line by line, counting lines; a UTF-8 byte-order mark at
+// the start of the file is skipped.
 class FileReader {
  public:
   int open(const std::string& name);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "records/ask_again.h"
@@ -241,6 +242,24 @@ int32_t lastNonBlank(const std::string& field) {
   return last == std::string::npos ? 0 : static_cast<int32_t>(last + 1);
 }
 
+namespace {
+
+bool isYesNoLetter(char c) { return std::strchr("nNyYsSdDjJ", c) != nullptr && c != '\0'; }
+
+// Why a console answer to a yes/no question is asked again, or nothing: its
+// first non-blank character must be one of the letters, so that `maybe` is not
+// read as yes by its later y, nor a blank line as neither.
+std::optional<std::string> yesNoRefusal(const std::string& buffer20) {
+  const auto first = buffer20.find_first_not_of(" \t");
+  if (first != std::string::npos && isYesNoLetter(buffer20[first])) return std::nullopt;
+  const std::string what = first == std::string::npos
+                               ? std::string("A blank answer")
+                               : quoted(buffer20.substr(first, lastNonBlank(buffer20) - first));
+  return " " + what + " is neither yes nor no (y, s, d or j for yes, n for no); please answer again";
+}
+
+}  // namespace
+
 int32_t yesNoOf(const std::string& buffer20) {
   for (char c : buffer20.substr(0, 20)) {
     switch (c) {
@@ -256,7 +275,23 @@ int32_t yesNoOf(const std::string& buffer20) {
 }
 
 int32_t NYES(ReplyReader& replies, int32_t& answer) {
-  const std::string buffer = replies.text(20);
+  Channels& channels = replies.channels();
+  const std::string prompt = channels.lastPrompt();
+  return NYES(replies, answer, [&] { channels.prompt(CONSOLE_OUT, prompt); });
+}
+
+int32_t NYES(ReplyReader& replies, int32_t& answer, const std::function<void()>& askAgain) {
+  std::string buffer;
+  askUntilAccepted(
+      [&] { buffer = replies.text(20); },
+      [&]() -> std::optional<std::string> {
+        if (replies.fromReplyFile()) return std::nullopt;  // read as it always was
+        return yesNoRefusal(buffer);
+      },
+      [&](const std::string& why) {
+        replies.channels().write(CONSOLE_OUT, why);
+        askAgain();
+      });
   if (replies.fromReplyFile()) replies.channels().write(CONSOLE_OUT, buffer);
   answer = yesNoOf(buffer);
   return answer;

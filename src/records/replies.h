@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -80,8 +81,12 @@ int32_t lastNonBlank(const std::string& field);
 
 // Reads one line and answers 1 (yes), -1 (no) or 0 (neither) from the first of
 // y, n, s, d, j in its first 20 characters. Echoes the 20 characters in
-// reply-file mode. The answer is also stored in the argument.
+// reply-file mode. The answer is also stored in the argument. At the console
+// an answer whose first non-blank character is not one of those letters
+// (`maybe`, `ok`, a blank line) is explained in one line and the question is
+// asked again: by `askAgain`, or else by showing the last prompt again.
 int32_t NYES(ReplyReader& replies, int32_t& answer);
+int32_t NYES(ReplyReader& replies, int32_t& answer, const std::function<void()>& askAgain);
 // The decision alone, on a 20-character buffer.
 int32_t yesNoOf(const std::string& buffer20);
 

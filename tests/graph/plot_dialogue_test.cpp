@@ -236,10 +236,11 @@ TEST(RCPLT, TitleLinesAreDrawnLastTheUpperOneLarger) {
 }
 
 TEST(RCPLT, UpperTitleAloneSitsOneCharacterHeightAboveTheAnchor) {
-  // An answer that is neither yes nor no draws the lower line with the text
-  // last entered for it: here none, so an empty label.
-  DialogueBench bench("-2 2 1\n0 4 1\nface.plt\nRadius\nHeight\nok\ny\nUpper line\n"
-                      "0 1\n2\nn\n");
+  // An answer in a reply file that is neither yes nor no draws the lower line
+  // with the text last entered for it: here none, so an empty label.
+  DialogueBench bench("");
+  bench.useReplyFile("-2 2 1\n0 4 1\nface.plt\nRadius\nHeight\nok\ny\nUpper line\n"
+                     "0 1\n2\nn\n");
   bench.rcplt();
   EXPECT_EQ(bench.transcript().find(" Enter Lower Title"), std::string::npos);
   auto lines = linesOf(bench.plotFile("face.plt"));

@@ -38,15 +38,24 @@ TEST(AskUntilAccepted, AsksAgainWithTheRefusalsMessageOrNone) {
   EXPECT_EQ(d.out.str(), " Enter a count  At most 5\n Enter a count  Enter a count ");
 }
 
+// At the console an answer not led by a yes/no letter is asked again.
 TEST(AskYes, PromptsOnTheSameLineAndAcceptsOnlyYes) {
   struct Case {
-    const char* reply;
+    const char* replies;
     bool yes;
+    std::string shown;
   };
-  for (const Case c : {Case{"yes", true}, Case{"no", false}, Case{"ok", false}, Case{"", false}}) {
-    ConsoleDialogue d(std::string(c.reply) + "\n");
-    EXPECT_EQ(d.io.askYes(" Plot? "), c.yes) << c.reply;
-    EXPECT_EQ(d.out.str(), " Plot? ");
+  const std::string again = " (y, s, d or j for yes, n for no); please answer again\n Plot? ";
+  const Case cases[] = {
+      {"yes\n", true, " Plot? "},
+      {"no\n", false, " Plot? "},
+      {"ok\nn\n", false, " Plot?  'ok' is neither yes nor no" + again},
+      {"\nYes\n", true, " Plot?  A blank answer is neither yes nor no" + again},
+  };
+  for (const Case& c : cases) {
+    ConsoleDialogue d(c.replies);
+    EXPECT_EQ(d.io.askYes(" Plot? "), c.yes) << c.replies;
+    EXPECT_EQ(d.out.str(), c.shown) << c.replies;
   }
 }
 

@@ -98,6 +98,7 @@ TEST(TextReply, PaddedOrCutToItsWidth) {
   EXPECT_EQ(records::lastNonBlank("    "), 0);
 }
 
+// The reading of a reply file: the first of the letters in 20 columns decides.
 TEST(YesNo, FirstRecognisedLetterDecides) {
   struct Case {
     const char* line;
@@ -106,15 +107,39 @@ TEST(YesNo, FirstRecognisedLetterDecides) {
   const Case cases[] = {
       {"   Yes", 1},  {"okay", 1}, {"Nope", -1}, {"ok", 0},     {"", 0},
       {"1", 0},      {"si", 1},   {"da", 1},    {"ja", 1},     {"sure", 1},
-      {"done", 1},   {"fine", -1}, {"nein", -1},
+      {"done", 1},   {"fine", -1}, {"nein", -1}, {"maybe", 1},
       {"                    yes", 0},  // letters only after column 20
   };
   for (const auto& c : cases) {
-    Console console(std::string(c.line) + "\n");
+    EXPECT_EQ(records::yesNoOf(records::A(20, c.line)), c.answer) << c.line;
+  }
+}
+
+// At the console the first non-blank character must be a yes/no letter;
+// anything else is explained and asked again, with the last prompt.
+TEST(YesNo, AtTheConsoleAnAnswerNotLedByALetterIsAskedAgain) {
+  struct Case {
+    std::string typed;
+    int32_t answer;
+    std::string shown;
+  };
+  const std::string rule = " (y, s, d or j for yes, n for no); please answer again\n Plot? ";
+  const Case cases[] = {
+      {"   Yes\n", 1, ""},
+      {"\tno\n", -1, ""},
+      {"j\n", 1, ""},
+      {"maybe\nn\n", -1, " 'maybe' is neither yes nor no" + rule},
+      {"ok\n  ok  \ny\n", 1, " 'ok' is neither yes nor no" + rule + " 'ok' is neither yes nor no" + rule},
+      {"   \nN\n", -1, " A blank answer is neither yes nor no" + rule},
+      {"1\ns\n", 1, " '1' is neither yes nor no" + rule},
+  };
+  for (const auto& c : cases) {
+    Console console(c.typed);
+    console.channels.prompt(records::CONSOLE_OUT, " Plot? ");
     int32_t stored = 99;
-    EXPECT_EQ(records::NYES(console.replies, stored), c.answer) << c.line;
+    EXPECT_EQ(records::NYES(console.replies, stored), c.answer) << c.typed;
     EXPECT_EQ(stored, c.answer);
-    EXPECT_EQ(console.out.str(), "") << "console replies are never echoed";
+    EXPECT_EQ(console.out.str(), " Plot? " + c.shown) << c.typed;
   }
 }
 

@@ -167,7 +167,8 @@ TEST(LENTOR, FileIsCreatedRightAfterItsName) {
 
 TEST(LENTOR, FileThatCannotBeOpenedIsAnErrorOfChannel43) {
   ExportRun run;
-  run.answer(replyLines(run.folder.name("missing/lens.tor"), "8", "3", "0 0 1", "0 0 1"));
+  // From a reply file; at the console the name would be asked for again.
+  run.answer(replyLines(run.folder.name("missing/lens.tor"), "8", "3", "0 0 1", "0 0 1"), true);
   try {
     run.run(smallFlatFeedDesign());
     FAIL() << "no error";
