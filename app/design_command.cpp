@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "app/design_options.h"
 #include "app/exit_status.h"
 #include "lens/aperture_budget.h"
