@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "app/design_options.h"
 #include "app/exit_status.h"
 #include "app/radiation_options.h"

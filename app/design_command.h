@@ -1,7 +1,10 @@
 // The `design` subcommand: a lens designed from named options, beyond the dialogue.
 #pragma once
 
-#include <CLI/CLI.hpp>
+// The parser is declared only: its code is compiled with the command-line files.
+namespace CLI {
+class App;
+}
 
 #include "app/design_options.h"
 

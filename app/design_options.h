@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "lens/aperture_budget.h"
 #include "lens/dimensions.h"
 #include "lens/lens_synthesis.h"
+
+// The parser is declared only: its code is compiled with the command-line files.
+namespace CLI {
+class App;
+class Option;
+class Validator;
+}  // namespace CLI
 
 namespace app {
 

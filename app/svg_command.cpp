@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "app/exit_status.h"
 #include "app/svg_pages.h"
 #include "records/output_files.h"

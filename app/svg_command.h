@@ -1,7 +1,9 @@
 // The `svg` subcommand: SVG pages of existing plot files.
 #pragma once
 
-#include <CLI/CLI.hpp>
+namespace CLI {
+class App;
+}
 
 namespace app {
 
