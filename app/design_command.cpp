@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "app/design_options.h"
+#include "app/design_report.h"
 #include "app/exit_status.h"
 #include "lens/aperture_budget.h"
 #include "lens/lens_synthesis.h"
 #include "lens/lens_writers.h"
+#include "report/report_page.h"
 
 namespace app {
 namespace {
@@ -79,8 +81,32 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return !file.fail();
 }
 
+// A feed's part of the report: its aperture distribution and budget.
+report::FeedReport feedReport(const std::string& text, const lens::Feed& feed, const lens::Budget& budget,
+                              const std::vector<double>& theta, const std::vector<double>& rho) {
+  report::FeedReport r;
+  r.name = text;
+  std::vector<double> density(rho.size());
+  lens::apertureDensity(theta, rho, budget.exponent, density);
+  double strongest = 0.0;
+  for (double d : density) strongest = std::max(strongest, d);
+  for (std::size_t i = 0; i < rho.size(); ++i) {
+    r.apertureRadius.push_back(rho[i]);
+    r.aperturePowerDb.push_back(10.0 * std::log10(density[i] / strongest));
+  }
+  r.budget = {{"Amplitude taper", budget.taperLossDb, "budget_db.taper", ""},
+              {"Spillover", budget.spilloverDb, "budget_db.spillover", ""},
+              {"Total (aperture efficiency)", budget.efficiencyDb, "budget_db.total", ""}};
+  r.directivityDbi = budget.directivityDbi;
+  r.gainDbi = budget.directivityDbi;
+  r.directivityKey = "directivity_dbi";
+  r.gainKey = "gain_dbi";
+  (void)feed;
+  return r;
+}
+
 // Runs the command once the options have passed their checks.
-int runDesign(const DesignOptions& o) {
+int runDesign(const CLI::App& command, const DesignOptions& o) {
   const int64_t count = checkCombination(o);
   const lens::LensRequest request = lensRequestOf(o);
   const double step = o.stepOption->count() > 0 ? o.step : o.radius / static_cast<double>(count - 1);
@@ -95,6 +121,7 @@ int runDesign(const DesignOptions& o) {
     theta.push_back(s.feedAngle);
     rho.push_back(s.r2);
   }
+  std::vector<report::FeedReport> feedReports;
   for (const std::string& text : o.apertures) {
     const lens::Feed feed = *readFeed(text);
     lens::Budget budget;
@@ -107,16 +134,34 @@ int runDesign(const DesignOptions& o) {
       return EXIT_NO_LENS;
     }
     printBudget(summary, feed, budget, o);
+    feedReports.push_back(feedReport(text, feed, budget, theta, rho));
   }
 
   const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
   const std::pair<const std::string*, std::function<std::string()>> outputs[] = {
       {&o.csv, [&] { return lens::csvTable(design); }},
       {&o.stl, [&] { return lens::stlSolid(design, o.segments, o.scale); }},
-      {&o.svg, [&] { return lens::svgSection(design, rayStep); }}};
+      {&o.svg, [&] { return lens::svgSection(design, rayStep, o.unit); }}};
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& [path, render] : outputs) {
     if (!path->empty()) files.emplace_back(*path, render());
+  }
+  if (!o.report.empty()) {
+    report::DesignReport page;
+    page.title = "Lens design report";
+    page.request = optionsAsGiven(command);
+    page.command = commandLine(command, page.request);
+    page.dimensions = dimensionsOf(design, o.unit);
+    page.unit = o.unit;
+    page.sectionSvg = lens::svgSection(design, rayStep, o.unit);
+    page.feeds = feedReports;
+    const std::pair<const std::string*, const char*> roles[] = {
+        {&o.csv, "the samples (CSV)"}, {&o.stl, "the solid (STL)"}, {&o.svg, "the section drawing (SVG)"}};
+    for (const auto& [path, role] : roles) {
+      if (!path->empty() && *path != "-") page.files.push_back(writtenFile(*path, o.report, role));
+    }
+    page.generator = std::string("lensdesign ") + LENS_VERSION;
+    files.emplace_back(o.report, report::designPage(page));
   }
   for (const auto& [path, bytes] : files) {
     if (!writeFile(path, bytes)) {
@@ -134,7 +179,7 @@ void addDesignCommand(CLI::App& cli, int& status) {
   auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
   auto options = std::make_shared<DesignOptions>();
   addDesignOptions(*design, *options);
-  design->callback([&status, options] { status = runDesign(*options); });
+  design->callback([&status, options, design] { status = runDesign(*design, *options); });
 }
 
 }  // namespace app

@@ -114,6 +114,7 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   o.raysOption = design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
                      ->check(wholeBetween(1, MAX_SAMPLES))
                      ->needs(svg);
+  design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page");
   auto* aperture =
       design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
           ->expected(1)
@@ -151,8 +152,8 @@ int64_t checkCombination(const DesignOptions& o) {
     throw CLI::ValidationError("--aperture", "a design of at least 5 samples is expected");
   }
   const std::pair<const char*, const std::string*> files[] = {
-      {"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}};
-  for (std::size_t i = 0; i < 3; ++i) {
+      {"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}, {"--report", &o.report}};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (!files[i].second->empty() && *files[i].second == *files[j].second) {
         throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") +
