@@ -18,9 +18,11 @@
 #include "app/design_options.h"
 #include "app/design_report.h"
 #include "app/exit_status.h"
-#include "lens/aperture_budget.h"
+#include "app/radiation_options.h"
 #include "lens/lens_synthesis.h"
 #include "lens/lens_writers.h"
+#include "radiation/analysis.h"
+#include "radiation/budget_writers.h"
 #include "report/report_page.h"
 
 namespace app {
@@ -53,22 +55,6 @@ void printDesign(std::ostream& out, const lens::Design& design) {
   line(out, "  Edge thickness along ray:  %.6f", design.samples.back().pathLength);
 }
 
-void printBudget(std::ostream& out, const lens::Feed& feed, const lens::Budget& budget,
-                 const DesignOptions& o) {
-  line(out, "Feed %.6g deg at %.6g dB (cos^n(theta/2), n = %.4f)", feed.beamwidth, feed.level,
-       budget.exponent);
-  line(out, "  Amplitude taper loss:      %.2f dB", budget.taperLossDb);
-  line(out, "  Aperture taper:            %.2f dB", budget.apertureTaperDb);
-  line(out, "  Subtended half-angle:      %.2f deg", budget.edgeAngle * 180.0 / std::numbers::pi);
-  line(out, "  Spillover loss:            %.2f dB", budget.spilloverDb);
-  line(out, "  Aperture efficiency:       %.2f dB (%.1f %%)", budget.efficiencyDb,
-       100.0 * std::pow(10.0, budget.efficiencyDb / 10.0));
-  if (budget.directivityDbi) {
-    line(out, "  Directivity:               %.2f dBi (diameter %.6g %s, %.6g GHz)", *budget.directivityDbi,
-         budget.diameter, o.unit.c_str(), o.frequency);
-  }
-}
-
 bool writeFile(const std::string& path, const std::string& bytes) {
   if (path == "-") {
     std::cout << bytes;
@@ -81,61 +67,44 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return !file.fail();
 }
 
-// A feed's part of the report: its aperture distribution and budget.
-report::FeedReport feedReport(const std::string& text, const lens::Feed& feed, const lens::Budget& budget,
-                              const std::vector<double>& theta, const std::vector<double>& rho) {
-  report::FeedReport r;
-  r.name = text;
-  std::vector<double> density(rho.size());
-  lens::apertureDensity(theta, rho, budget.exponent, density);
-  double strongest = 0.0;
-  for (double d : density) strongest = std::max(strongest, d);
-  for (std::size_t i = 0; i < rho.size(); ++i) {
-    r.apertureRadius.push_back(rho[i]);
-    r.aperturePowerDb.push_back(10.0 * std::log10(density[i] / strongest));
+// The radiation analysis of a complete design for the feeds asked for: its
+// summary, and its JSON document when asked (added to the files). Returns the
+// exit status, 0 to go on.
+int analyseRadiation(std::ostream& summary, const lens::Design& design, const radiation::AnalysisRequest& request,
+                     const DesignOptions& o, const RadiationOptions& r,
+                     std::vector<std::pair<std::string, std::string>>& files,
+                     std::optional<radiation::Analysis>& result) {
+  if (!wantsAnalysis(o, r)) return 0;
+  const radiation::Analysis& analysis = result.emplace(radiation::analyse(design.request, request));
+  if (!analysis.ok()) {
+    line(summary, "No radiation analysis: %s", analysis.failure.c_str());
+    return EXIT_NO_LENS;
   }
-  r.budget = {{"Amplitude taper", budget.taperLossDb, "budget_db.taper", ""},
-              {"Spillover", budget.spilloverDb, "budget_db.spillover", ""},
-              {"Total (aperture efficiency)", budget.efficiencyDb, "budget_db.total", ""}};
-  r.directivityDbi = budget.directivityDbi;
-  r.gainDbi = budget.directivityDbi;
-  r.directivityKey = "directivity_dbi";
-  r.gainKey = "gain_dbi";
-  (void)feed;
-  return r;
+  const radiation::BudgetContext context{&request, o.unit};
+  if (!request.feeds.empty()) summary << radiation::analysisSummary(analysis, context);
+  for (const auto& feed : analysis.feeds) summary << radiation::feedSummary(feed, analysis, context);
+  if (!r.json.empty()) files.emplace_back(r.json, radiation::designJson(design, analysis, context).dump(2) + "\n");
+  return 0;
 }
 
 // Runs the command once the options have passed their checks.
-int runDesign(const CLI::App& command, const DesignOptions& o) {
+int runDesign(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r) {
   const int64_t count = checkCombination(o);
+  checkRadiationCombination(o, r);
+  // Feed tables are read before anything is written.
+  std::string ioError;
+  const radiation::AnalysisRequest analysisRequest = analysisRequestOf(o, r, ioError);
+  if (!ioError.empty()) {
+    std::cerr << "lensdesign: " << ioError << '\n';
+    return EXIT_IO_ERROR;
+  }
   const lens::LensRequest request = lensRequestOf(o);
   const double step = o.stepOption->count() > 0 ? o.step : o.radius / static_cast<double>(count - 1);
   const lens::Design design = lens::synthesize(request, step, count);
   // With the table on standard output the summary goes to standard error.
-  std::ostream& summary = o.csv == "-" ? std::cerr : std::cout;
+  std::ostream& summary = o.csv == "-" || r.json == "-" ? std::cerr : std::cout;
   printDesign(summary, design);
   if (!design.complete()) return EXIT_NO_LENS;
-
-  std::vector<double> theta, rho;
-  for (const auto& s : design.samples) {
-    theta.push_back(s.feedAngle);
-    rho.push_back(s.r2);
-  }
-  std::vector<report::FeedReport> feedReports;
-  for (const std::string& text : o.apertures) {
-    const lens::Feed feed = *readFeed(text);
-    lens::Budget budget;
-    const auto problem = lens::apertureBudget(
-        theta, rho, feed,
-        o.unit.empty() ? std::nullopt : std::optional<double>(metresPerUnit(o.unit)),
-        o.unit.empty() ? std::nullopt : std::optional<double>(o.frequency), budget);
-    if (problem != lens::BudgetProblem::None) {
-      line(summary, "No aperture budget for the feed %s: %s", text.c_str(), lens::describe(problem).c_str());
-      return EXIT_NO_LENS;
-    }
-    printBudget(summary, feed, budget, o);
-    feedReports.push_back(feedReport(text, feed, budget, theta, rho));
-  }
 
   const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
   const std::pair<const std::string*, std::function<std::string()>> outputs[] = {
@@ -146,22 +115,11 @@ int runDesign(const CLI::App& command, const DesignOptions& o) {
   for (const auto& [path, render] : outputs) {
     if (!path->empty()) files.emplace_back(*path, render());
   }
+  std::optional<radiation::Analysis> analysis;
+  if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, files, analysis)) return status;
   if (!o.report.empty()) {
-    report::DesignReport page;
-    page.title = "Lens design report";
-    page.request = optionsAsGiven(command);
-    page.command = commandLine(command, page.request);
-    page.dimensions = dimensionsOf(design, o.unit);
-    page.unit = o.unit;
-    page.sectionSvg = lens::svgSection(design, rayStep, o.unit);
-    page.feeds = feedReports;
-    const std::pair<const std::string*, const char*> roles[] = {
-        {&o.csv, "the samples (CSV)"}, {&o.stl, "the solid (STL)"}, {&o.svg, "the section drawing (SVG)"}};
-    for (const auto& [path, role] : roles) {
-      if (!path->empty() && *path != "-") page.files.push_back(writtenFile(*path, o.report, role));
-    }
-    page.generator = std::string("lensdesign ") + LENS_VERSION;
-    files.emplace_back(o.report, report::designPage(page));
+    const ReportSources sources{&command, &o, &r, &design, analysis ? &*analysis : nullptr, &analysisRequest};
+    files.emplace_back(o.report, report::designPage(designReport(sources, lens::svgSection(design, rayStep, o.unit))));
   }
   for (const auto& [path, bytes] : files) {
     if (!writeFile(path, bytes)) {
@@ -178,8 +136,12 @@ int runDesign(const CLI::App& command, const DesignOptions& o) {
 void addDesignCommand(CLI::App& cli, int& status) {
   auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
   auto options = std::make_shared<DesignOptions>();
+  auto radiationOptions = std::make_shared<RadiationOptions>();
   addDesignOptions(*design, *options);
-  design->callback([&status, options, design] { status = runDesign(*design, *options); });
+  addRadiationOptions(*design, *radiationOptions, *options);
+  design->callback([&status, options, radiationOptions, design] {
+    status = runDesign(*design, *options, *radiationOptions);
+  });
 }
 
 }  // namespace app

@@ -1,8 +1,73 @@
 #include "app/design_report.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace app {
+namespace {
+
+// The dimensions of a complete design, keyed by their JSON pointers.
+std::vector<report::Figure> dimensionsOf(const lens::Design& design, const std::string& unit) {
+  const lens::Sample& axis = design.samples.front();
+  const lens::Sample& rim = design.samples.back();
+  const double diameter = 2.0 * rim.r2;
+  return {{"Aperture diameter", diameter, 6, unit, "/design/aperture_diameter"},
+          {"Focal distance (feed to vertex)", axis.z1, 6, unit, "/design/focal_distance"},
+          {"F/D", axis.z1 / diameter, 4, "", "/design/f_over_d"},
+          {"Centre thickness", axis.pathLength, 6, unit, "/design/center_thickness"},
+          {"Edge thickness (rim ray)", rim.pathLength, 6, unit, "/design/edge_thickness"},
+          {"Samples", static_cast<double>(design.samples.size()), 0, "", "/design/samples"}};
+}
+
+// Relative power in dB of each amplitude, 0 dB at the strongest of both planes.
+void relativePowerDb(const radiation::ApertureField& field, report::FeedReport& feed) {
+  double strongest = 0.0;
+  for (std::size_t i = 0; i < field.rho.size(); ++i) {
+    strongest = std::max({strongest, field.amplitudeE[i], field.amplitudeH[i]});
+  }
+  const auto db = [strongest](double amplitude) { return 20.0 * std::log10(amplitude / strongest); };
+  for (std::size_t i = 0; i < field.rho.size(); ++i) {
+    feed.apertureRadius.push_back(field.rho[i]);
+    feed.aperturePowerDb.push_back(db(field.amplitudeE[i]));
+    feed.aperturePowerHDb.push_back(db(field.amplitudeH[i]));
+  }
+}
+
+report::FeedReport feedReport(const radiation::FeedAnalysis& analysis, std::size_t index, const std::string& name) {
+  report::FeedReport feed;
+  feed.name = name;
+  const std::string at = "/feeds/" + std::to_string(index);
+  const auto& b = analysis.budgetDb;
+  const bool frequency = analysis.directivityDbi.has_value();
+  const char* needsFrequency = "left out: needs --frequency and --unit";
+  feed.budget = {{"Taper (amplitude and polarisation)", b.taper, at + "/budget_db/taper", ""},
+                 {"Spillover", b.spillover, at + "/budget_db/spillover", ""},
+                 {"Reflection (both faces)", b.reflection, at + "/budget_db/reflection", ""},
+                 {"Dielectric loss", b.dielectric, at + "/budget_db/dielectric", ""},
+                 {"Total", b.total, at + "/budget_db/total", ""}};
+  feed.directivityDbi = analysis.directivityDbi;
+  feed.gainDbi = analysis.gainDbi;
+  feed.directivityKey = at + "/directivity_dbi";
+  feed.gainKey = at + "/gain_dbi";
+  if (!frequency) {
+    feed.budget.push_back({"Directivity", std::nullopt, "", needsFrequency});
+    feed.budget.push_back({"Realised gain", std::nullopt, "", needsFrequency});
+  }
+  if (!analysis.field.rho.empty()) relativePowerDb(analysis.field, feed);
+  return feed;
+}
+
+// The feed as typed: every --aperture (as cos-half) first, then every --feed,
+// as the analysis orders them.
+std::vector<std::string> feedNames(const DesignOptions& o, const RadiationOptions& r) {
+  std::vector<std::string> names;
+  for (const std::string& text : o.apertures) names.push_back("cos-half:" + text);
+  for (const std::string& text : r.feeds) names.push_back(text);
+  return names;
+}
+
+}  // namespace
 
 std::vector<report::Option> optionsAsGiven(const CLI::App& command) {
   std::vector<report::Option> options;
@@ -27,23 +92,38 @@ std::string commandLine(const CLI::App& command, const std::vector<report::Optio
   return line;
 }
 
-std::vector<report::Figure> dimensionsOf(const lens::Design& design, const std::string& unit) {
-  const lens::Sample& axis = design.samples.front();
-  const lens::Sample& rim = design.samples.back();
-  const double diameter = 2.0 * rim.r2;
-  return {{"Aperture diameter", diameter, 6, unit, "design.aperture_diameter"},
-          {"Focal distance (feed to vertex)", axis.z1, 6, unit, "design.focal_distance"},
-          {"F/D", axis.z1 / diameter, 4, "", "design.f_over_d"},
-          {"Centre thickness", axis.pathLength, 6, unit, "design.center_thickness"},
-          {"Edge thickness (rim ray)", rim.pathLength, 6, unit, "design.edge_thickness"},
-          {"Samples", static_cast<double>(design.samples.size()), 0, "", "design.samples"}};
-}
-
 report::WrittenFile writtenFile(const std::string& path, const std::string& reportPath, const std::string& role) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::absolute(fs::path(reportPath)).parent_path();
   const fs::path relative = fs::absolute(fs::path(path)).lexically_normal().lexically_relative(folder);
   return {relative.empty() ? path : relative.generic_string(), role};
+}
+
+report::DesignReport designReport(const ReportSources& s, const std::string& sectionSvg) {
+  const DesignOptions& o = *s.options;
+  report::DesignReport page;
+  page.title = "Lens design report";
+  page.request = optionsAsGiven(*s.command);
+  page.command = commandLine(*s.command, page.request);
+  page.dimensions = dimensionsOf(*s.design, o.unit);
+  page.unit = o.unit;
+  page.sectionSvg = sectionSvg;
+  if (s.analysis) {
+    const auto names = feedNames(o, *s.radiation);
+    for (std::size_t i = 0; i < s.analysis->feeds.size(); ++i) {
+      page.feeds.push_back(feedReport(s.analysis->feeds[i], i, i < names.size() ? names[i] : ""));
+    }
+    page.notes = s.analysis->warnings;
+  }
+  const std::pair<const std::string*, const char*> roles[] = {{&o.csv, "the samples (CSV)"},
+                                                              {&o.stl, "the solid (STL)"},
+                                                              {&o.svg, "the section drawing (SVG)"},
+                                                              {&s.radiation->json, "the figures (JSON)"}};
+  for (const auto& [path, role] : roles) {
+    if (!path->empty() && *path != "-" && o.report != "-") page.files.push_back(writtenFile(*path, o.report, role));
+  }
+  page.generator = std::string("lensdesign ") + LENS_VERSION;
+  return page;
 }
 
 }  // namespace app

@@ -8,7 +8,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/design_options.h"
+#include "app/radiation_options.h"
 #include "lens/lens_synthesis.h"
+#include "radiation/analysis.h"
 #include "report/report_page.h"
 
 namespace app {
@@ -20,11 +23,20 @@ std::vector<report::Option> optionsAsGiven(const CLI::App& command);
 // "lensdesign <subcommand> --option value ..." from those options.
 std::string commandLine(const CLI::App& command, const std::vector<report::Option>& options);
 
-// The dimensions of a complete design a drawing shows (focal distance, F/D,
-// centre and edge thickness, aperture diameter) with their JSON keys.
-std::vector<report::Figure> dimensionsOf(const lens::Design& design, const std::string& unit);
-
 // A file of the run, its path relative to the report's folder.
 report::WrittenFile writtenFile(const std::string& path, const std::string& reportPath, const std::string& role);
+
+// What a design run hands to its report; the analysis is null when no feed was asked for.
+struct ReportSources {
+  const CLI::App* command = nullptr;
+  const DesignOptions* options = nullptr;
+  const RadiationOptions* radiation = nullptr;
+  const lens::Design* design = nullptr;  // complete
+  const radiation::Analysis* analysis = nullptr;
+  const radiation::AnalysisRequest* request = nullptr;
+};
+
+// The report of a complete design, with its section drawing (an SVG document).
+report::DesignReport designReport(const ReportSources& sources, const std::string& sectionSvg);
 
 }  // namespace app

@@ -110,7 +110,8 @@ std::string apertureChart(const FeedReport& feed, const std::string& unit) {
   out += frame(a, "radius (" + (unit.empty() ? std::string("design unit") : unit) + ")", "relative power (dB)",
                niceStep(a.x1, 8), yStep);
   out += curve(a, feed.apertureRadius, feed.aperturePowerDb, "#1f77b4", "");
-  out += legend({{"aperture power", "#1f77b4"}});
+  if (!feed.aperturePowerHDb.empty()) out += curve(a, feed.apertureRadius, feed.aperturePowerHDb, "#d62728", "6 3");
+  out += legend({{"E-plane", "#1f77b4"}, {"H-plane", "#d62728"}});
   return out + "</svg>\n";
 }
 

@@ -51,7 +51,8 @@ struct FeedReport {
   std::string name;                       // the feed as given, e.g. "cosq:40,-12"
   std::vector<Figure> figures;            // beamwidths, sidelobes, ... (may be empty)
   std::vector<double> apertureRadius;     // design units, rising from the axis
-  std::vector<double> aperturePowerDb;    // relative power, 0 dB at its strongest
+  std::vector<double> aperturePowerDb;    // E-plane relative power, 0 dB at the strongest of both planes
+  std::vector<double> aperturePowerHDb;   // H-plane, same reference (may be empty)
   std::optional<Patterns> patterns;       // none without a frequency
   std::vector<BudgetTerm> budget;         // taper, spillover, ..., total
   std::optional<double> directivityDbi;   // the bar chart starts here when given
