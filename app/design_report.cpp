@@ -4,8 +4,15 @@
 #include <cmath>
 #include <filesystem>
 
+#include "lens/aperture_budget.h"
+#include "radiation/far_field.h"
+#include "radiation/pattern_writers.h"
+
 namespace app {
 namespace {
+
+// The angle step of the report's patterns, the default of the pattern files.
+constexpr double PATTERN_STEP_DEG = 0.05;
 
 // The dimensions of a complete design, keyed by their JSON pointers.
 std::vector<report::Figure> dimensionsOf(const lens::Design& design, const std::string& unit) {
@@ -31,6 +38,24 @@ void relativePowerDb(const radiation::ApertureField& field, report::FeedReport& 
     feed.apertureRadius.push_back(field.rho[i]);
     feed.aperturePowerDb.push_back(db(field.amplitudeE[i]));
     feed.aperturePowerHDb.push_back(db(field.amplitudeH[i]));
+  }
+}
+
+// The pattern figures of a feed, keyed as the JSON's per-feed pattern object.
+void patternFigures(const radiation::PatternFigures& f, const std::string& at, report::FeedReport& feed) {
+  const std::pair<const char*, const std::optional<double>*> angles[] = {{"Half-power beamwidth, E-plane", &f.hpbwEDeg},
+                                                                        {"Half-power beamwidth, H-plane", &f.hpbwHDeg}};
+  const char* angleKeys[] = {"/pattern/hpbw_e_deg", "/pattern/hpbw_h_deg"};
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (*angles[k].second) feed.figures.push_back({angles[k].first, **angles[k].second, 3, "deg", at + angleKeys[k]});
+  }
+  const std::pair<const char*, const std::optional<double>*> levels[] = {
+      {"First sidelobe, E-plane", &f.sidelobeEDb},
+      {"First sidelobe, H-plane", &f.sidelobeHDb},
+      {"Cross-polar peak (45\u00b0 plane)", &f.crossPeakDb}};
+  const char* levelKeys[] = {"/pattern/sidelobe_e_db", "/pattern/sidelobe_h_db", "/pattern/cross_peak_db"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (*levels[k].second) feed.figures.push_back({levels[k].first, **levels[k].second, 2, "dB", at + levelKeys[k]});
   }
 }
 
@@ -110,8 +135,18 @@ report::DesignReport designReport(const ReportSources& s, const std::string& sec
   page.sectionSvg = sectionSvg;
   if (s.analysis) {
     const auto names = feedNames(o, *s.radiation);
+    const auto& request = *s.request;
     for (std::size_t i = 0; i < s.analysis->feeds.size(); ++i) {
-      page.feeds.push_back(feedReport(s.analysis->feeds[i], i, i < names.size() ? names[i] : ""));
+      const radiation::FeedAnalysis& feed = s.analysis->feeds[i];
+      report::FeedReport entry = feedReport(feed, i, i < names.size() ? names[i] : "");
+      // The patterns need the wavelength in the design's unit.
+      if (request.frequencyGHz && request.metresPerUnit && !feed.field.rho.empty()) {
+        const double wavelength = lens::wavelengthMetres(*request.frequencyGHz) / *request.metresPerUnit;
+        const radiation::FarField far = radiation::farField(feed.field, wavelength, PATTERN_STEP_DEG);
+        patternFigures(far.figures, "/feeds/" + std::to_string(i), entry);
+        entry.patterns = radiation::patternChart({far});
+      }
+      page.feeds.push_back(std::move(entry));
     }
     page.notes = s.analysis->warnings;
   }

@@ -3,169 +3,84 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace report {
 namespace {
 
-// Provisional drawing until the shared chart module is merged.
-constexpr double WIDTH = 720, HEIGHT = 360, LEFT = 70, RIGHT = 20, TOP = 20, BOTTOM = 52;
+// The aperture chart shows 40 dB under the strongest power, or down to the
+// weakest power shown, rounded to 10 dB, if that is less.
+constexpr double APERTURE_RANGE_DB = 40.0;
 
-std::string num(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
+std::string decibels(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  return buffer;
 }
 
-std::string tickText(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", std::abs(v) < 1e-12 ? 0.0 : v);
-  return b;
-}
-
-double niceStep(double span, int ticks) {
-  const double raw = span / ticks;
-  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double f : {1.0, 2.0, 5.0, 10.0}) {
-    if (f * decade >= raw) return f * decade;
+double lowestFinite(const std::vector<double>& values, double floor) {
+  double low = 0.0;
+  for (double v : values) {
+    if (std::isfinite(v)) low = std::min(low, v);
   }
-  return 10.0 * decade;
+  return std::max(low, floor);
 }
 
-struct Axes {
-  double x0, x1, y0, y1;
-  double px(double x) const { return LEFT + (x - x0) / (x1 - x0) * (WIDTH - LEFT - RIGHT); }
-  double py(double y) const { return HEIGHT - BOTTOM - (y - y0) / (y1 - y0) * (HEIGHT - TOP - BOTTOM); }
-};
-
-std::string open(const std::string& title) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
-         num(WIDTH) + " " + num(HEIGHT) + "\" width=\"" + num(WIDTH) + "\" height=\"" + num(HEIGHT) +
-         "\" font-family=\"sans-serif\" font-size=\"13\">\n<title>" + title + "</title>\n<rect width=\"" + num(WIDTH) +
-         "\" height=\"" + num(HEIGHT) + "\" fill=\"#fff\"/>\n";
-}
-
-std::string frame(const Axes& a, const std::string& xLabel, const std::string& yLabel, double xStep, double yStep) {
-  std::string out = "<g class=\"axes\">\n";
-  out += "<rect x=\"" + num(LEFT) + "\" y=\"" + num(TOP) + "\" width=\"" + num(WIDTH - LEFT - RIGHT) + "\" height=\"" +
-         num(HEIGHT - TOP - BOTTOM) + "\" fill=\"none\" stroke=\"#444\"/>\n";
-  for (double x = std::ceil(a.x0 / xStep) * xStep; x <= a.x1 + 1e-9 * xStep; x += xStep) {
-    out += "<line x1=\"" + num(a.px(x)) + "\" y1=\"" + num(HEIGHT - BOTTOM) + "\" x2=\"" + num(a.px(x)) + "\" y2=\"" +
-           num(TOP) + "\" stroke=\"#e5e5e5\"/>\n";
-    out += "<text x=\"" + num(a.px(x)) + "\" y=\"" + num(HEIGHT - BOTTOM + 16) + "\" text-anchor=\"middle\">" +
-           tickText(x) + "</text>\n";
-  }
-  for (double y = std::ceil(a.y0 / yStep) * yStep; y <= a.y1 + 1e-9 * yStep; y += yStep) {
-    out += "<line x1=\"" + num(LEFT) + "\" y1=\"" + num(a.py(y)) + "\" x2=\"" + num(WIDTH - RIGHT) + "\" y2=\"" +
-           num(a.py(y)) + "\" stroke=\"#e5e5e5\"/>\n";
-    out += "<text x=\"" + num(LEFT - 6) + "\" y=\"" + num(a.py(y) + 4) + "\" text-anchor=\"end\">" + tickText(y) +
-           "</text>\n";
-  }
-  out += "<text x=\"" + num((LEFT + WIDTH - RIGHT) / 2) + "\" y=\"" + num(HEIGHT - 12) + "\" text-anchor=\"middle\">" +
-         xLabel + "</text>\n";
-  out += "<text transform=\"rotate(-90 18 " + num((TOP + HEIGHT - BOTTOM) / 2) + ")\" x=\"18\" y=\"" +
-         num((TOP + HEIGHT - BOTTOM) / 2) + "\" text-anchor=\"middle\">" + yLabel + "</text>\n</g>\n";
-  return out;
-}
-
-std::string curve(const Axes& a, const std::vector<double>& x, const std::vector<double>& y, const char* colour,
-                  const char* dash) {
-  std::string out = "<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"1.6\"";
-  if (*dash) out += std::string(" stroke-dasharray=\"") + dash + "\"";
-  out += " points=\"";
-  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
-    const double v = std::clamp(y[i], a.y0, a.y1);
-    out += num(a.px(x[i])) + "," + num(a.py(v)) + " ";
-  }
-  out += "\"/>\n";
-  return out;
-}
-
-std::string legend(const std::vector<std::pair<std::string, const char*>>& entries) {
-  std::string out = "<g class=\"legend\">\n";
-  double y = TOP + 16;
-  for (const auto& [label, colour] : entries) {
-    const double x = WIDTH - RIGHT - 170;
-    out += "<line x1=\"" + num(x) + "\" y1=\"" + num(y - 4) + "\" x2=\"" + num(x + 24) + "\" y2=\"" + num(y - 4) +
-           "\" stroke=\"" + colour + "\" stroke-width=\"2\"/>\n";
-    out += "<text x=\"" + num(x + 30) + "\" y=\"" + num(y) + "\">" + label + "</text>\n";
-    y += 18;
-  }
-  return out + "</g>\n";
+// The short name of a budget term under its bar.
+std::string barLabel(const BudgetTerm& term) {
+  const auto slash = term.key.rfind('/');
+  return slash == std::string::npos ? term.label : term.key.substr(slash + 1);
 }
 
 }  // namespace
 
-std::string apertureChart(const FeedReport& feed, const std::string& unit) {
-  double low = 0.0;
-  for (double v : feed.aperturePowerDb) {
-    if (std::isfinite(v)) low = std::min(low, v);
+chart::Chart apertureChart(const FeedReport& feed, const std::string& unit) {
+  chart::Chart c;
+  c.title = "Aperture distribution";
+  const double rim = feed.apertureRadius.empty() ? 1.0 : feed.apertureRadius.back();
+  c.x = {"Radius on the aperture", unit.empty() ? "design unit" : unit, 0.0, rim > 0.0 ? rim : 1.0, 0.0};
+  const double low = std::min(lowestFinite(feed.aperturePowerDb, -APERTURE_RANGE_DB),
+                              lowestFinite(feed.aperturePowerHDb, -APERTURE_RANGE_DB));
+  c.y = {"Relative power", "dB", low < 0.0 ? std::floor(low / 10.0) * 10.0 : -10.0, 0.0, 0.0};
+  const bool bothPlanes = !feed.aperturePowerHDb.empty();
+  c.series.push_back({bothPlanes ? "E-plane (radial field)" : "power", "", chart::Dash::Solid, feed.apertureRadius,
+                      feed.aperturePowerDb});
+  if (bothPlanes) {
+    c.series.push_back({"H-plane (azimuthal field)", "", chart::Dash::Dashed, feed.apertureRadius,
+                        feed.aperturePowerHDb});
   }
-  low = std::max(low, -60.0);
-  const double yStep = niceStep(-low, 6);
-  Axes a{0.0, feed.apertureRadius.back(), std::floor(low / yStep) * yStep - (low == 0.0 ? yStep : 0.0), 0.0};
-  std::string out = open("Aperture distribution");
-  out += frame(a, "radius (" + (unit.empty() ? std::string("design unit") : unit) + ")", "relative power (dB)",
-               niceStep(a.x1, 8), yStep);
-  out += curve(a, feed.apertureRadius, feed.aperturePowerDb, "#1f77b4", "");
-  if (!feed.aperturePowerHDb.empty()) out += curve(a, feed.apertureRadius, feed.aperturePowerHDb, "#d62728", "6 3");
-  out += legend({{"E-plane", "#1f77b4"}, {"H-plane", "#d62728"}});
-  return out + "</svg>\n";
+  return c;
 }
 
-std::string patternChart(const FeedReport& feed) {
-  const Patterns& p = *feed.patterns;
-  double peak = -std::numeric_limits<double>::infinity();
-  for (double v : p.ePlaneDbi) peak = std::max(peak, v);
-  for (double v : p.hPlaneDbi) peak = std::max(peak, v);
-  const double top = std::ceil(peak / 10.0) * 10.0;
-  Axes a{0.0, 90.0, top - 60.0, top};
-  std::string out = open("Far-field patterns");
-  out += frame(a, "angle from the axis (deg)", "gain (dBi)", 10.0, 10.0);
-  out += curve(a, p.thetaDeg, p.ePlaneDbi, "#1f77b4", "");
-  out += curve(a, p.thetaDeg, p.hPlaneDbi, "#d62728", "6 3");
-  out += curve(a, p.thetaDeg, p.cross45Dbi, "#2ca02c", "2 2");
-  out += "<line x1=\"" + num(LEFT) + "\" y1=\"" + num(a.py(peak - 3)) + "\" x2=\"" + num(WIDTH - RIGHT) + "\" y2=\"" +
-         num(a.py(peak - 3)) + "\" stroke=\"#777\" stroke-dasharray=\"4 4\"/>\n";
-  out += legend({{"E-plane", "#1f77b4"}, {"H-plane", "#d62728"}, {"cross-polar 45\u00b0", "#2ca02c"}, {"\u22123 dB", "#777"}});
-  return out + "</svg>\n";
-}
-
-std::string budgetChart(const FeedReport& feed) {
-  std::vector<std::pair<std::string, std::pair<double, double>>> bars;  // label, from, to
-  double level = feed.directivityDbi.value_or(0.0);
-  if (feed.directivityDbi) bars.push_back({"directivity", {0.0, level}});
-  for (const BudgetTerm& t : feed.budget) {
-    if (!t.db || t.key.ends_with("total") || (feed.directivityDbi && t.key.ends_with("taper"))) continue;
-    bars.push_back({t.label, {level, level + *t.db}});
-    if (feed.directivityDbi) level += *t.db;
+chart::BarChart budgetChart(const FeedReport& feed) {
+  chart::BarChart c;
+  c.title = feed.directivityDbi ? "Gain budget: directivity to realised gain" : "Gain budget";
+  const bool waterfall = feed.directivityDbi && feed.gainDbi;
+  double level = waterfall ? *feed.directivityDbi : 0.0;
+  if (waterfall) c.bars.push_back({"directivity", 0.0, level, "", decibels(level) + " dBi"});
+  for (const BudgetTerm& term : feed.budget) {
+    // The directivity already holds the taper; the total is the sum of the steps.
+    if (!term.db || term.key.ends_with("/total") || (waterfall && term.key.ends_with("/taper"))) continue;
+    c.bars.push_back({barLabel(term), level, level + *term.db, "", decibels(*term.db) + " dB"});
+    if (waterfall) level += *term.db;
   }
-  if (feed.gainDbi) bars.push_back({"realised gain", {0.0, *feed.gainDbi}});
+  if (waterfall) c.bars.push_back({"realised gain", 0.0, *feed.gainDbi, "#2e8b57", decibels(*feed.gainDbi) + " dBi"});
   double low = 0.0, high = 0.0;
-  for (const auto& b : bars) {
-    low = std::min({low, b.second.first, b.second.second});
-    high = std::max({high, b.second.first, b.second.second});
+  for (const chart::Bar& bar : c.bars) {
+    low = std::min({low, bar.from, bar.to});
+    high = std::max({high, bar.from, bar.to});
   }
-  if (high - low < 1e-9) low = -1.0;
-  const double step = niceStep(high - low, 6);
-  Axes a{0.0, static_cast<double>(bars.size()), std::floor(low / step) * step, std::ceil(high / step) * step};
-  if (a.y1 <= a.y0) a.y1 = a.y0 + step;
-  std::string out = open("Gain budget");
-  out += frame(a, "", "dB", 1e9, step);
-  for (std::size_t i = 0; i < bars.size(); ++i) {
-    const auto [from, to] = bars[i].second;
-    const double x = a.px(i + 0.2), w = a.px(i + 0.8) - x;
-    const double y = a.py(std::max(from, to)), h = std::abs(a.py(from) - a.py(to));
-    out += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" + num(std::max(h, 1.0)) +
-           "\" fill=\"" + (to >= from ? "#1f77b4" : "#d62728") + "\"/>\n";
-    out += "<text x=\"" + num(x + w / 2) + "\" y=\"" + num(HEIGHT - BOTTOM + 16) + "\" text-anchor=\"middle\">" +
-           bars[i].first + "</text>\n";
-    out += "<text x=\"" + num(x + w / 2) + "\" y=\"" + num(y - 4) + "\" text-anchor=\"middle\">" + num(to - from) +
-           "</text>\n";
-  }
-  return out + "</svg>\n";
+  // A waterfall shows the levels near the gain: the losses are a few dB under tens of dBi.
+  if (waterfall) low = *feed.gainDbi - std::max(1.0, 1.5 * (*feed.directivityDbi - *feed.gainDbi));
+  c.y = {waterfall ? "Level" : "Term", waterfall ? "dBi" : "dB", low, high, 0.0};
+  // Round ends, with room above the highest bar for its value.
+  const auto steps = chart::ticks(c.y);
+  const double step = steps.size() > 1 ? steps[1] - steps[0] : 1.0;
+  c.y.low = std::floor(low / step) * step;
+  c.y.high = std::ceil(high / step + 0.35) * step;
+  if (!(c.y.high > c.y.low)) c.y.high = c.y.low + 1.0;
+  return c;
 }
 
 }  // namespace report

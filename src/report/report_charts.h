@@ -1,21 +1,21 @@
-// The charts of a feed's section of the report, composed from the chart
-// module: each returns an SVG document.
+// The charts of a feed's section of the report, described for the chart
+// module and written by it: each returns an SVG document whose ids carry the
+// feed's number, so that several sit on one page.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "chart/chart.h"
 #include "report/report_page.h"
 
 namespace report {
 
-// Aperture power in dB against radius (in `unit`).
-std::string apertureChart(const FeedReport& feed, const std::string& unit);
-
-// E-, H-plane and cross-polar cuts in dBi against degrees, the -3 dB level marked.
-std::string patternChart(const FeedReport& feed);
+// Aperture power in dB against radius (in `unit`), E- and H-plane.
+chart::Chart apertureChart(const FeedReport& feed, const std::string& unit);
 
 // The budget as bars: from the directivity down through each loss to the
 // realised gain when both are known, else each term from 0 dB.
-std::string budgetChart(const FeedReport& feed);
+chart::BarChart budgetChart(const FeedReport& feed);
 
 }  // namespace report

@@ -101,6 +101,12 @@ void budgetTable(std::string& out, const FeedReport& feed) {
   out += "</table>\n";
 }
 
+// A chart given its page-wide id.
+std::string chartSvg(chart::Chart chart, const std::string& id) {
+  chart.id = id;
+  return chart::svg(chart, 800.0, 420.0);
+}
+
 void chartFigure(std::string& out, const char* kind, const std::string& svg, const std::string& caption) {
   out += std::string("<figure class=\"chart ") + kind + "\">\n" + inlineSvg(svg) + "<figcaption>" +
          escapeHtml(caption) + "</figcaption>\n</figure>\n";
@@ -118,15 +124,15 @@ void feedSection(std::string& out, const FeedReport& feed, std::size_t number, c
     out += "</div>\n";
   }
   out += "</div>\n";
-  chartFigure(out, "budget", budgetChart(feed),
+  chartFigure(out, "budget", chart::svg(budgetChart(feed), 800.0, 360.0),
               feed.directivityDbi ? "Gain budget: from the directivity of the aperture field down to the realised gain."
                                   : "Gain budget: each term in dB (no frequency given, so no directivity or gain).");
   if (!feed.apertureRadius.empty()) {
-    chartFigure(out, "aperture", apertureChart(feed, unit),
+    chartFigure(out, "aperture", chartSvg(apertureChart(feed, unit), "aperture-" + id),
                 "Aperture distribution: power relative to its strongest, against the radius on the aperture.");
   }
   if (feed.patterns) {
-    chartFigure(out, "pattern", patternChart(feed),
+    chartFigure(out, "pattern", chartSvg(*feed.patterns, "pattern-" + id),
                 "Far-field patterns: co-polar E- and H-plane and cross-polar in the 45\u00b0 plane.");
   }
   out += "</section>\n";

@@ -5,8 +5,9 @@
 //
 // The caller hands over plain values: the options as given, the dimensions,
 // the section drawing (an SVG document, drawn by the lens writers), and per
-// feed its aperture distribution, patterns and budget. The page composes the
-// charts from the chart module; it does not compute any figure itself.
+// feed its aperture distribution, its pattern chart (as the pattern writer
+// describes it) and its budget. The page composes the charts through the
+// chart module; it computes no figure itself.
 //
 // Every number shown in a table is written with the decimals its entry asks
 // for, in a cell that names the entry's key (data-key), so that a reader can
@@ -16,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "chart/chart.h"
 
 namespace report {
 
@@ -42,18 +45,13 @@ struct BudgetTerm {
   std::string missing;  // why there is no value
 };
 
-// The far-field cuts of a feed, in dBi against degrees from the axis.
-struct Patterns {
-  std::vector<double> thetaDeg, ePlaneDbi, hPlaneDbi, cross45Dbi;
-};
-
 struct FeedReport {
   std::string name;                       // the feed as given, e.g. "cosq:40,-12"
   std::vector<Figure> figures;            // beamwidths, sidelobes, ... (may be empty)
   std::vector<double> apertureRadius;     // design units, rising from the axis
   std::vector<double> aperturePowerDb;    // E-plane relative power, 0 dB at the strongest of both planes
   std::vector<double> aperturePowerHDb;   // H-plane, same reference (may be empty)
-  std::optional<Patterns> patterns;       // none without a frequency
+  std::optional<chart::Chart> patterns;   // the pattern chart of the feed; none without a frequency
   std::vector<BudgetTerm> budget;         // taper, spillover, ..., total
   std::optional<double> directivityDbi;   // the bar chart starts here when given
   std::optional<double> gainDbi;          // and ends here
