@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 
 #include "lens/aperture_budget.h"
+#include "lens/dimensions.h"
 #include "radiation/far_field.h"
 #include "radiation/pattern_writers.h"
 
@@ -15,16 +17,26 @@ namespace {
 constexpr double PATTERN_STEP_DEG = 0.05;
 
 // The dimensions of a complete design, keyed by their JSON pointers.
-std::vector<report::Figure> dimensionsOf(const lens::Design& design, const std::string& unit) {
-  const lens::Sample& axis = design.samples.front();
-  const lens::Sample& rim = design.samples.back();
-  const double diameter = 2.0 * rim.r2;
-  return {{"Aperture diameter", diameter, 6, unit, "/design/aperture_diameter"},
-          {"Focal distance (feed to vertex)", axis.z1, 6, unit, "/design/focal_distance"},
-          {"F/D", axis.z1 / diameter, 4, "", "/design/f_over_d"},
-          {"Centre thickness", axis.pathLength, 6, unit, "/design/center_thickness"},
-          {"Edge thickness (rim ray)", rim.pathLength, 6, unit, "/design/edge_thickness"},
-          {"Samples", static_cast<double>(design.samples.size()), 0, "", "/design/samples"}};
+std::vector<report::Figure> dimensionsOf(const lens::Design& design, const DesignOptions& o) {
+  const lens::Dimensions d = lens::dimensionsOf(design);
+  const std::string& unit = o.unit;
+  const double degrees = 180.0 / std::numbers::pi;
+  std::vector<report::Figure> figures = {
+      {"Aperture diameter", d.apertureDiameter, 6, unit, "/design/aperture_diameter"},
+      {"Focal distance (feed to vertex)", d.focalDistance, 6, unit, "/design/focal_distance"},
+      {"F/D", d.fNumber, 4, "", "/design/f_over_d"},
+      {"Centre thickness", d.centreThickness, 6, unit, "/design/center_thickness"},
+      {"Edge thickness (rim ray)", d.edgeThickness, 6, unit, "/design/edge_thickness"},
+      {"Largest incidence, feed-side face", d.feedFaceIncidence * degrees, 3, "deg", "/design/feed_face_incidence_deg"},
+      {"Largest incidence inside, radiation-side face", d.radiationFaceIncidence * degrees, 3, "deg",
+       "/design/radiation_face_incidence_deg"},
+      {"Volume", d.volume, 3, unit.empty() ? "" : unit + "\u00b3", "/design/volume"}};
+  if (o.densityOption->count() > 0) {
+    figures.push_back({"Mass", lens::massGrams(d.volume, 100.0 * metresPerUnit(o.unit), o.density), 3, "g",
+                       "/design/mass_g"});
+  }
+  figures.push_back({"Samples", static_cast<double>(design.samples.size()), 0, "", "/design/samples"});
+  return figures;
 }
 
 // Relative power in dB of each amplitude, 0 dB at the strongest of both planes.
@@ -130,7 +142,7 @@ report::DesignReport designReport(const ReportSources& s, const std::string& sec
   page.title = "Lens design report";
   page.request = optionsAsGiven(*s.command);
   page.command = commandLine(*s.command, page.request);
-  page.dimensions = dimensionsOf(*s.design, o.unit);
+  page.dimensions = dimensionsOf(*s.design, o);
   page.unit = o.unit;
   page.sectionSvg = sectionSvg;
   if (s.analysis) {
@@ -153,6 +165,8 @@ report::DesignReport designReport(const ReportSources& s, const std::string& sec
   const std::pair<const std::string*, const char*> roles[] = {{&o.csv, "the samples (CSV)"},
                                                               {&o.stl, "the solid (STL)"},
                                                               {&o.svg, "the section drawing (SVG)"},
+                                                              {&o.dxf, "the half-section outline (DXF)"},
+                                                              {&o.stepFile, "the solid (STEP)"},
                                                               {&s.radiation->json, "the figures (JSON)"}};
   for (const auto& [path, role] : roles) {
     if (!path->empty() && *path != "-" && o.report != "-") page.files.push_back(writtenFile(*path, o.report, role));
