@@ -111,7 +111,7 @@ inline std::string withMeasuringScript(const std::string& page) {
   t += 'body ' + box(document.body) + '\n';
   document.querySelectorAll('figure').forEach(f => {
     const svg = f.querySelector('svg, img');
-    t += 'figure ' + f.className.replace(/ /g, '.') + ' ' + (svg ? box(svg) : '0 0 0 0') + '\n';
+    t += 'figure ' + (f.className.replace(/ /g, '.') || 'figure') + ' ' + (svg ? box(svg) : '0 0 0 0') + '\n';
   });
   const out = document.createElement('pre');
   out.id = 'lenstest-layout';
