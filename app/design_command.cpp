@@ -27,6 +27,9 @@
 #include "radiation/analysis.h"
 #include "radiation/budget_writers.h"
 #include "report/report_page.h"
+#include "radiation/design_patterns.h"
+#include "radiation/pattern_writers.h"
+#include "chart/chart.h"
 
 namespace app {
 namespace {
@@ -137,7 +140,7 @@ void addDimensions(nlohmann::ordered_json& document, const lens::Dimensions& d, 
 int analyseRadiation(std::ostream& summary, const lens::Design& design, const radiation::AnalysisRequest& request,
                      const DesignOptions& o, const RadiationOptions& r,
                      std::vector<std::pair<std::string, std::string>>& files,
-                     std::optional<radiation::Analysis>& result) {
+                     std::optional<radiation::Analysis>& result, radiation::DesignPatterns& patterns) {
   if (!wantsAnalysis(o, r)) return 0;
   const radiation::Analysis& analysis = result.emplace(radiation::analyse(design.request, request));
   if (!analysis.ok()) {
@@ -145,13 +148,20 @@ int analyseRadiation(std::ostream& summary, const lens::Design& design, const ra
     return EXIT_NO_LENS;
   }
   const radiation::BudgetContext context{&request, o.unit};
+  if (wantsPatterns(o, r)) patterns = radiation::designPatterns(design.request, request, r.thetaStep);
   if (!request.feeds.empty()) summary << radiation::analysisSummary(analysis, context);
-  for (const auto& feed : analysis.feeds) summary << radiation::feedSummary(feed, analysis, context);
+  for (std::size_t f = 0; f < analysis.feeds.size(); ++f) {
+    summary << radiation::feedSummary(analysis.feeds[f], analysis, context);
+    if (f < patterns.feeds.size()) summary << radiation::patternSummary(patterns.feeds[f].figures);
+  }
   if (!r.json.empty()) {
     auto document = radiation::designJson(design, analysis, context);
+    if (!patterns.feeds.empty()) radiation::addPatterns(document, patterns);
     addDimensions(document, lens::dimensionsOf(design), o);
     files.emplace_back(r.json, document.dump(2) + "\n");
   }
+  if (!r.pattern.empty()) files.emplace_back(r.pattern, radiation::patternCsv(patterns.feeds));
+  if (!r.patternSvg.empty()) files.emplace_back(r.patternSvg, chart::svg(radiation::patternChart(patterns.feeds)));
   return 0;
 }
 
@@ -167,7 +177,7 @@ int runDesign(const CLI::App& command, const DesignOptions& o, const RadiationOp
     return EXIT_IO_ERROR;
   }
   // With the table on standard output the summary goes to standard error.
-  std::ostream& summary = o.csv == "-" || r.json == "-" ? std::cerr : std::cout;
+  std::ostream& summary = o.csv == "-" || r.json == "-" || r.pattern == "-" || r.patternSvg == "-" ? std::cerr : std::cout;
   const std::optional<lens::Design> designed = designOf(o, summary);
   if (!designed) return EXIT_NO_LENS;
   const lens::Design& design = *designed;
@@ -201,9 +211,12 @@ int runDesign(const CLI::App& command, const DesignOptions& o, const RadiationOp
     if (!path->empty()) files.emplace_back(*path, render());
   }
   std::optional<radiation::Analysis> analysis;
-  if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, files, analysis)) return status;
+  radiation::DesignPatterns patterns;
+  if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, files, analysis, patterns)) {
+    return status;
+  }
   if (!o.report.empty()) {
-    const ReportSources sources{&command, &o, &r, &design, analysis ? &*analysis : nullptr, &analysisRequest};
+    const ReportSources sources{&command, &o, &r, &design, analysis ? &*analysis : nullptr, &patterns};
     files.emplace_back(o.report, report::designPage(designReport(sources, lens::svgSection(design, rayStep, o.unit))));
   }
   if (!renderProblem.empty()) {

@@ -7,14 +7,10 @@
 
 #include "lens/aperture_budget.h"
 #include "lens/dimensions.h"
-#include "radiation/far_field.h"
 #include "radiation/pattern_writers.h"
 
 namespace app {
 namespace {
-
-// The angle step of the report's patterns, the default of the pattern files.
-constexpr double PATTERN_STEP_DEG = 0.05;
 
 // The dimensions of a complete design, keyed by their JSON pointers.
 std::vector<report::Figure> dimensionsOf(const lens::Design& design, const DesignOptions& o) {
@@ -147,14 +143,11 @@ report::DesignReport designReport(const ReportSources& s, const std::string& sec
   page.sectionSvg = sectionSvg;
   if (s.analysis) {
     const auto names = feedNames(o, *s.radiation);
-    const auto& request = *s.request;
     for (std::size_t i = 0; i < s.analysis->feeds.size(); ++i) {
       const radiation::FeedAnalysis& feed = s.analysis->feeds[i];
       report::FeedReport entry = feedReport(feed, i, i < names.size() ? names[i] : "");
-      // The patterns need the wavelength in the design's unit.
-      if (request.frequencyGHz && request.metresPerUnit && !feed.field.rho.empty()) {
-        const double wavelength = lens::wavelengthMetres(*request.frequencyGHz) / *request.metresPerUnit;
-        const radiation::FarField far = radiation::farField(feed.field, wavelength, PATTERN_STEP_DEG);
+      if (i < s.patterns->feeds.size()) {
+        const radiation::FarField& far = s.patterns->feeds[i];
         patternFigures(far.figures, "/feeds/" + std::to_string(i), entry);
         entry.patterns = radiation::patternChart({far});
       }

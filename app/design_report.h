@@ -12,6 +12,7 @@
 #include "app/radiation_options.h"
 #include "lens/lens_synthesis.h"
 #include "radiation/analysis.h"
+#include "radiation/design_patterns.h"
 #include "report/report_page.h"
 
 namespace app {
@@ -33,7 +34,7 @@ struct ReportSources {
   const RadiationOptions* radiation = nullptr;
   const lens::Design* design = nullptr;  // complete
   const radiation::Analysis* analysis = nullptr;
-  const radiation::AnalysisRequest* request = nullptr;
+  const radiation::DesignPatterns* patterns = nullptr;  // per feed, empty without a unit and frequency
 };
 
 // The report of a complete design, with its section drawing (an SVG document).

@@ -12,9 +12,17 @@ constexpr const char* PALETTE[] = {"#1f4e99", "#c0392b", "#2e8b57", "#8e44ad", "
 constexpr double MARGIN_LEFT = 70.0, MARGIN_RIGHT = 20.0, MARGIN_TOP = 40.0, MARGIN_BOTTOM = 55.0;
 constexpr double FONT = 13.0;
 
+// Coordinates to a hundredth of a pixel or better.
 std::string number(double value) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.4g", std::abs(value) < 1e-12 ? 0.0 : value);
+  std::snprintf(buffer, sizeof buffer, "%.7g", std::abs(value) < 1e-9 ? 0.0 : value);
+  return buffer;
+}
+
+// A tick's value as its label: a tick at -1e-17 reads 0.
+std::string tickLabel(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(value) < 1e-12 ? 0.0 : value);
   return buffer;
 }
 
@@ -70,13 +78,13 @@ void drawAxes(std::string& out, const Frame& f, bool xTicks = true) {
     const double x = f.px(t);
     out += "<line x1=\"" + number(x) + "\" y1=\"" + number(f.top) + "\" x2=\"" + number(x) + "\" y2=\"" +
            number(f.top + f.height) + "\" stroke=\"#ddd\"/>\n";
-    text(out, x, f.top + f.height + FONT + 4, number(t), "middle");
+    text(out, x, f.top + f.height + FONT + 4, tickLabel(t), "middle");
   }
   for (double t : ticks(f.y)) {
     const double y = f.py(t);
     out += "<line x1=\"" + number(f.left) + "\" y1=\"" + number(y) + "\" x2=\"" + number(f.left + f.width) +
            "\" y2=\"" + number(y) + "\" stroke=\"#ddd\"/>\n";
-    text(out, f.left - 6, y + FONT / 3, number(t), "end");
+    text(out, f.left - 6, y + FONT / 3, tickLabel(t), "end");
   }
   text(out, f.left + f.width / 2, f.top + f.height + 2 * FONT + 12, axisTitle(f.x), "middle");
   const double yMiddle = f.top + f.height / 2, yLabelX = f.left - 52;
@@ -102,7 +110,10 @@ void drawSeries(std::string& out, const Frame& f, const Series& s, const std::st
     }
     // Far outside the frame a point is drawn at its edge region: the clip hides it either way.
     const double y = std::clamp(f.py(s.y[i]), f.top - f.height, f.top + 2 * f.height);
-    points += (points.empty() ? "" : " ") + number(f.px(s.x[i])) + "," + number(y);
+    if (!points.empty()) points += ' ';
+    points += number(f.px(s.x[i]));
+    points += ',';
+    points += number(y);
   }
   flush();
 }

@@ -36,6 +36,7 @@ double layerReflectance(double r12, double r23, double delta) {
 double criticalSine(double n1, double n2) { return n1 > n2 ? n2 / n1 : 2.0; }
 
 PolarisedTransmission fresnelTransmission(double n1, double n2, double cosIncidence) {
+  if (!(cosIncidence > 0.0)) return {};  // grazing: everything reflected
   const double c2 = refractedCosine(n1, n2, cosIncidence);
   if (c2 < 0.0) return {};
   const Admittance y1 = admittance(n1, cosIncidence), y2 = admittance(n2, c2);
@@ -44,6 +45,7 @@ PolarisedTransmission fresnelTransmission(double n1, double n2, double cosIncide
 }
 
 PolarisedTransmission matchedTransmission(double n1, double n2, double cosIncidence) {
+  if (!(cosIncidence > 0.0)) return {};
   const double nLayer = std::sqrt(n1 * n2);
   const double cLayer = refractedCosine(n1, nLayer, cosIncidence);
   const double c2 = refractedCosine(n1, n2, cosIncidence);

@@ -107,8 +107,8 @@ TEST_F(ReportInBrowser, ReportOfTwoFeedsLoadsCleanWithEveryFigureOnThePage) {
 }
 
 // Every number in a keyed cell of the report is the JSON's number at that
-// key, to the decimals shown; every dimension, budget term, directivity and
-// gain of both feeds is among them.
+// key, to the decimals shown; every dimension, budget term, directivity,
+// gain and beamwidth of both feeds is among them.
 TEST_F(ReportInBrowser, NumbersOfTheReportAreTheNumbersOfTheJson) {
   ASSERT_EQ(runIn(folder_, std::string("'" LENS_PROGRAM "' ") + TWO_FEEDS + " > console.txt 2>&1"), 0);
   std::string console;
@@ -116,18 +116,12 @@ TEST_F(ReportInBrowser, NumbersOfTheReportAreTheNumbersOfTheJson) {
   const std::string dom = browser_.load(folder_.name("report.html"), 1280, 900, console);
   const auto json = nlohmann::json::parse(lenstest::readFile(folder_.name("lens.json")));
   const std::regex cell("data-key=\"([^\"]+)\">([^<]+)<");
-  int compared = 0, patternFigures = 0;
+  int compared = 0;
   for (auto m = std::sregex_iterator(dom.begin(), dom.end(), cell); m != std::sregex_iterator(); ++m) {
     const std::string key = (*m)[1], shown = (*m)[2];
     SCOPED_TRACE(key + " = " + shown);
     const nlohmann::json::json_pointer pointer(key);
-    if (!json.contains(pointer)) {
-      // The JSON of the design command holds no pattern figures yet; the
-      // pattern tests check those figures.
-      EXPECT_NE(key.find("/pattern/"), std::string::npos) << "not in the JSON";
-      ++patternFigures;
-      continue;
-    }
+    ASSERT_TRUE(json.contains(pointer)) << "not in the JSON";
     const auto point = shown.find('.');
     const int decimals = point == std::string::npos ? 0 : static_cast<int>(shown.size() - point - 1);
     const double value = json.at(pointer).get<double>();
@@ -140,12 +134,13 @@ TEST_F(ReportInBrowser, NumbersOfTheReportAreTheNumbersOfTheJson) {
   for (const char* key : required) EXPECT_NE(dom.find(std::string("data-key=\"") + key + "\""), std::string::npos) << key;
   for (const char* feed : {"/feeds/0/", "/feeds/1/"}) {
     for (const char* term : {"budget_db/taper", "budget_db/spillover", "budget_db/reflection", "budget_db/dielectric",
-                             "budget_db/total", "directivity_dbi", "gain_dbi"}) {
+                             "budget_db/total", "directivity_dbi", "gain_dbi", "pattern/hpbw_e_deg",
+                             "pattern/hpbw_h_deg", "pattern/cross_peak_db"}) {
       EXPECT_NE(dom.find(std::string("data-key=\"") + feed + term + "\""), std::string::npos) << feed << term;
     }
   }
-  EXPECT_GE(compared, 7 + 2 * 7);
-  EXPECT_GE(compared + patternFigures, compared);
+  // The dimensions, and per feed its budget, directivity, gain and pattern figures.
+  EXPECT_GE(compared, 7 + 2 * (7 + 5));
 }
 
 // make demo's index page: every example's plot pages and the report of a
