@@ -75,16 +75,24 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& r
   return text.str();
 }
 
+// One file, one role: no output written twice, nor over the field it reads.
 void checkFileNames(const PatternOptions& o) {
-  const std::pair<const char*, const std::string*> files[] = {
-      {"--pattern", &o.pattern}, {"--pattern-svg", &o.patternSvg}, {"--json", &o.json}};
-  for (std::size_t i = 0; i < 3; ++i) {
+  const std::pair<const char*, const std::string*> files[] = {{"--aperture-field", &o.fieldFile},
+                                                              {"--pattern", &o.pattern},
+                                                              {"--pattern-svg", &o.patternSvg},
+                                                              {"--json", &o.json}};
+  for (std::size_t i = 1; i < 4; ++i) {
+    if (*files[i].second == "-") continue;  // standard output, checked below
     for (std::size_t j = 0; j < i; ++j) {
       if (!files[i].second->empty() && *files[i].second == *files[j].second) {
         throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") + files[j].first +
                                                        " is expected");
       }
     }
+  }
+  const int toStandardOutput = (o.pattern == "-") + (o.patternSvg == "-") + (o.json == "-");
+  if (toStandardOutput > 1) {
+    throw CLI::ValidationError("--json", "standard output (-) for one file at most is expected");
   }
 }
 
@@ -104,8 +112,9 @@ int runPattern(const PatternOptions& o) {
   const std::vector<radiation::FarField> feeds{radiation::farField(reading.field, wavelength, o.thetaStep)};
   const radiation::PatternFigures& figures = feeds.front().figures;
 
-  // With the JSON on standard output the summary goes to standard error.
-  std::ostream& summary = o.json == "-" ? std::cerr : std::cout;
+  // With a file on standard output the summary goes to standard error.
+  const bool standardOutput = o.json == "-" || o.pattern == "-" || o.patternSvg == "-";
+  std::ostream& summary = standardOutput ? std::cerr : std::cout;
   char heading[256];
   std::snprintf(heading, sizeof heading, "Aperture field %s: diameter %.6g %s, %.6g GHz (wavelength %.6g %s)\n",
                 o.fieldFile.c_str(), figures.apertureDiameter, o.unit.c_str(), o.frequencyGhz, wavelength,
@@ -145,8 +154,8 @@ void addPatternCommand(CLI::App& cli, int& status) {
   command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
       ->required()
       ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
-  command->add_option("--pattern", o->pattern, "Write the cuts as CSV")->type_name("FILE");
-  command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart")->type_name("FILE");
+  command->add_option("--pattern", o->pattern, "Write the cuts as CSV (- for standard output)")->type_name("FILE");
+  command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart (- for standard output)")->type_name("FILE");
   command->add_option("--json", o->json, "Write the figures as JSON (- for standard output)")->type_name("FILE");
   command->add_option("--theta-step", o->thetaStep, "Angle step of the cuts in degrees (default 0.05)")
       ->check(numberWhere("a step from 0.001 to 90 degrees",
