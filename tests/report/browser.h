@@ -41,7 +41,7 @@ class Browser {
   std::string load(const std::string& page, int width, int height, std::string& console) const {
     const std::string dom = folder_.name("dom-" + std::to_string(runs_) + ".html");
     const std::string log = folder_.name("log-" + std::to_string(runs_) + ".txt");
-    run("--enable-logging=stderr --v=0 --dump-dom " + size(width, height) + " " + url(page) + " > '" + dom +
+    run("--enable-logging=stderr --v=0 --hide-scrollbars --dump-dom " + size(width, height) + " " + url(page) + " > '" + dom +
         "' 2> '" + log + "'");
     console.clear();
     std::istringstream lines(readFile(log));
@@ -100,11 +100,12 @@ struct Layout {
   std::vector<std::pair<std::string, Box>> figures;
 };
 
-// The page with a script at the end of its body that writes the layout into
-// an element of its own (the page itself carries no script).
+// The page with a script at the end of its body that writes the layout, once
+// the page and its images have loaded, into an element of its own (the page
+// itself carries no script).
 inline std::string withMeasuringScript(const std::string& page) {
   const std::string script = R"(<script>
-(() => {
+addEventListener('load', () => {
   const box = e => { const b = e.getBoundingClientRect();
     return [b.left + scrollX, b.top + scrollY, b.right + scrollX, b.bottom + scrollY].map(Math.round).join(' '); };
   let t = 'page ' + document.documentElement.scrollWidth + ' ' + document.documentElement.scrollHeight + '\n';
@@ -117,7 +118,7 @@ inline std::string withMeasuringScript(const std::string& page) {
   out.id = 'lenstest-layout';
   out.textContent = t;
   document.body.appendChild(out);
-})();
+});
 </script>
 )";
   const auto end = page.rfind("</body>");
