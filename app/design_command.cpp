@@ -177,7 +177,8 @@ int runDesign(const CLI::App& command, const DesignOptions& o, const RadiationOp
     return EXIT_IO_ERROR;
   }
   // With the table on standard output the summary goes to standard error.
-  std::ostream& summary = o.csv == "-" || r.json == "-" || r.pattern == "-" || r.patternSvg == "-" ? std::cerr : std::cout;
+  std::ostream& summary =
+      o.csv == "-" || r.json == "-" || r.pattern == "-" || r.patternSvg == "-" || o.report == "-" ? std::cerr : std::cout;
   const std::optional<lens::Design> designed = designOf(o, summary);
   if (!designed) return EXIT_NO_LENS;
   const lens::Design& design = *designed;
