@@ -323,6 +323,13 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
       break;
     }
   }
+  for (std::size_t f = 0; f < figures.size(); ++f) {
+    const Figures& fig = figures[f];
+    if (!std::isfinite(fig.taper) || !std::isfinite(fig.reflection) || !std::isfinite(fig.dielectric)) {
+      analysis.failure = format("feed %zu sends too little power onto the lens to be analysed", f + 1);
+      return analysis;
+    }
+  }
   analysis.edgeAngleDeg = sampled.rays.back().theta / DEGREE;
   analysis.diameter = 2.0 * sampled.rays.back().rho;
   warnNearCritical(sampled.rays, analysis.warnings);

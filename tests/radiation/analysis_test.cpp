@@ -261,6 +261,11 @@ TEST(Analysis, RefusesWhatItCannotAnalyse) {
             "the dielectric loss needs a frequency and a unit");
   EXPECT_NE(radiation::analyse(flatInner(1.1, 10, 10), requestFor({})).failure.find("no lens on the analysis sampling"),
             std::string::npos);
+  // A feed whose table ends before the first ray off the axis sends the lens nothing.
+  const radiation::FeedTable pencil{{0.0, 1e-7}, {0.0, -3.0}, {0.0, -3.0}};
+  EXPECT_EQ(radiation::analyse(flatInner(2.56, 10, 10), requestFor({feedOf("cosq:60,-10"), radiation::tableFeed(pencil, "p.csv")}))
+                .failure,
+            "feed 2 sends too little power onto the lens to be analysed");
 }
 
 // No state is shared between calls: threads at once get what one thread gets.
