@@ -71,7 +71,10 @@ lens::DimensionGoals dimensionGoalsOf(const DesignOptions& options);
 // or the least count whose spacing is at most --step; throws past the limits.
 int64_t samplesOf(const DesignOptions& options, double radius);
 
-// The lens the options ask for.
+// The lens's shape as the options give it: side, surface, dielectric constant,
+// edge distance, centre, and --radius and --edge-thickness as typed. The radius
+// and the path parameter of the lens itself come from lens::solveDimensions
+// on dimensionGoalsOf(options).
 lens::LensRequest lensRequestOf(const DesignOptions& options);
 
 // A feed given as "BW,LEVEL": a beamwidth below 360 degrees (0 or below for

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 extern char** environ;
 
@@ -71,6 +72,16 @@ struct Pipe {
   }
 };
 
+// The helper's first line of complaint, or how it ended; never empty.
+std::string failureOf(int status, const std::string& message) {
+  std::istringstream lines(message);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) return line;
+  }
+  if (WIFSIGNALED(status)) return "the STEP helper was stopped by signal " + std::to_string(WTERMSIG(status));
+  return "the STEP helper failed with status " + std::to_string(WEXITSTATUS(status));
+}
+
 }  // namespace
 
 bool stepAvailable() { return BUILT_WITH_STEP && ::access(helperPath().c_str(), X_OK) == 0; }
@@ -106,7 +117,7 @@ StepBytes stepThroughHelper(const lens::SolidRequest& request) {
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-  writeAll(input.write, lens::solidRequestText(request));
+  const bool delivered = writeAll(input.write, lens::solidRequestText(request));
   Pipe::close(input.write);
   StepBytes result{readAll(output.read), ""};
   const std::string message = readAll(errors.read);
@@ -118,9 +129,11 @@ StepBytes stepThroughHelper(const lens::SolidRequest& request) {
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    result.bytes.clear();
-    result.problem = message.empty() ? "the STEP helper failed" : message.substr(0, message.find('\n'));
+    result.problem = failureOf(status, message);
+  } else if (!delivered || result.bytes.empty()) {
+    result.problem = "the STEP helper did not take the solid or wrote no file";
   }
+  if (!result.problem.empty()) result.bytes.clear();
   return result;
 }
 

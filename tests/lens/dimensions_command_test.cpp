@@ -449,3 +449,39 @@ TEST(DesignDimensions, StlFromTheVertex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program copied beside a stand-in helper: whatever the helper does
+// wrong, no STEP file, status 70 and its complaint; no helper at all, the
+// option refused.
+TEST(DesignDimensions, StepHelperFailuresWriteNothing) {
+  struct Case {
+    const char* helper;  // shell script, or nothing for no helper
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cat > /dev/null; printf '\\n\\nno solid\\n' >&2; exit 3", 70, "lensdesign: internal error: no solid\n"},
+      {"exit 0", 70, "lensdesign: internal error: the STEP helper did not take the solid or wrote no file\n"},
+      {"kill -9 $$", 70, "lensdesign: internal error: the STEP helper was stopped by signal 9\n"},
+      {nullptr, 64, "lensdesign: --step-file: this build"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.helper ? c.helper : "no helper");
+    TempFolder folder;
+    std::filesystem::copy_file(LENS_PROGRAM, folder.name("lensdesign"));
+    if (c.helper) {
+      folder.file("lensdesign-step", std::string("#!/bin/sh\n") + c.helper + "\n");
+      std::filesystem::permissions(folder.name("lensdesign-step"), std::filesystem::perms::owner_all);
+    }
+    const ProgramRun run = runIn(folder, "./lensdesign design " + std::string(LENSES[0]) +
+                                             " --samples 2001 --step-file lens.step --csv lens.csv");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.errors.substr(0, std::strlen(c.message)), c.message);
+    EXPECT_FALSE(std::filesystem::exists(folder.name("lens.step")));
+    EXPECT_FALSE(std::filesystem::exists(folder.name("lens.csv")));
+  }
+}
+
+}  // namespace
