@@ -49,7 +49,8 @@ bench:
 install: program
 	cmake --install $(RUN_BUILD) --prefix $(PREFIX)
 
-# Every example session in $(BUILD)/demo, its plot files as SVG and PNG pages.
+# Every example session in $(BUILD)/demo, its plot files as SVG and PNG pages,
+# the report of a design with two feeds, and index.html linking them all.
 demo:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target lensdesign

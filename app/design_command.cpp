@@ -22,6 +22,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/design_options.h"
+#include "app/design_report.h"
 #include "app/exit_status.h"
 #include "app/radiation_options.h"
 #include "app/step_client.h"
@@ -35,6 +36,7 @@
 #include "radiation/design_patterns.h"
 #include "radiation/pattern_writers.h"
 #include "records/output_files.h"
+#include "report/report_page.h"
 
 namespace app {
 namespace {
@@ -116,6 +118,19 @@ std::optional<lens::Design> designOf(const DesignOptions& o, std::ostream& summa
   return lens::synthesizeToRim(solved.request, samplesOf(o, solved.request.radius));
 }
 
+// The dimensions of the summary in the JSON's design object.
+void addDimensions(nlohmann::ordered_json& document, const lens::Dimensions& d, const DesignOptions& o) {
+  auto& design = document["design"];
+  design["focal_distance"] = d.focalDistance;
+  design["f_over_d"] = d.fNumber;
+  design["feed_face_incidence_deg"] = d.feedFaceIncidence * 180.0 / std::numbers::pi;
+  design["radiation_face_incidence_deg"] = d.radiationFaceIncidence * 180.0 / std::numbers::pi;
+  design["volume"] = d.volume;
+  if (o.densityOption->count() > 0) {
+    design["mass_g"] = lens::massGrams(d.volume, 100.0 * metresPerUnit(o.unit), o.density);
+  }
+}
+
 // Files rendered in memory before the writing: (option, bytes).
 using RenderedFiles = std::vector<std::pair<const char*, std::string>>;
 
@@ -123,15 +138,15 @@ using RenderedFiles = std::vector<std::pair<const char*, std::string>>;
 // summary, and its JSON document when asked (added to the files). Returns the
 // exit status, 0 to go on.
 int analyseRadiation(std::ostream& summary, const lens::Design& design, const radiation::AnalysisRequest& request,
-                     const DesignOptions& o, const RadiationOptions& r, RenderedFiles& files) {
+                     const DesignOptions& o, const RadiationOptions& r, RenderedFiles& files,
+                     std::optional<radiation::Analysis>& result, radiation::DesignPatterns& patterns) {
   if (!wantsAnalysis(o, r)) return 0;
-  const radiation::Analysis analysis = radiation::analyse(design.request, request);
+  const radiation::Analysis& analysis = result.emplace(radiation::analyse(design.request, request));
   if (!analysis.ok()) {
     line(summary, "No radiation analysis: %s", analysis.failure.c_str());
     return EXIT_NO_LENS;
   }
   const radiation::BudgetContext context{&request, o.unit};
-  radiation::DesignPatterns patterns;
   if (wantsPatterns(o, r)) patterns = radiation::designPatterns(design.request, request, r.thetaStep);
   if (!request.feeds.empty()) summary << radiation::analysisSummary(analysis, context);
   for (std::size_t f = 0; f < analysis.feeds.size(); ++f) {
@@ -141,6 +156,7 @@ int analyseRadiation(std::ostream& summary, const lens::Design& design, const ra
   if (!r.json.empty()) {
     auto document = radiation::designJson(design, analysis, context);
     if (!patterns.feeds.empty()) radiation::addPatterns(document, patterns);
+    addDimensions(document, lens::dimensionsOf(design), o);
     files.emplace_back("--json", document.dump(2) + "\n");
   }
   if (!r.pattern.empty()) files.emplace_back("--pattern", radiation::patternCsv(patterns.feeds));
@@ -163,7 +179,8 @@ std::vector<OutputName> outputNames(const DesignOptions& o, const RadiationOptio
   return {{"--csv", o.csv, Content::Text},         {"--stl", o.stl, Content::Binary},
           {"--svg", o.svg, Content::Text},         {"--dxf", o.dxf, Content::Text},
           {"--step-file", o.stepFile, Content::Text}, {"--json", r.json, Content::Text},
-          {"--pattern", r.pattern, Content::Text}, {"--pattern-svg", r.patternSvg, Content::Text}};
+          {"--pattern", r.pattern, Content::Text}, {"--pattern-svg", r.patternSvg, Content::Text},
+          {"--report", o.report, Content::Text}};
 }
 
 // Claims every file named before any work: names that give one file two
@@ -211,7 +228,8 @@ lens::StlSolid plannedSolid(const lens::Design& design, const DesignOptions& o) 
 }
 
 // Designs, analyses and writes; every file through `files`.
-int designAndWrite(const DesignOptions& o, const RadiationOptions& r, records::OutputFiles& files) {
+int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI::App* command,
+                   records::OutputFiles& files) {
   checkCombination(o);
   checkRadiationCombination(o, r);
   claimOutputs(files, outputNames(o, r));
@@ -253,13 +271,21 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, records::O
     if (!step.problem.empty()) throw records::StopRun(EXIT_INTERNAL, "internal error: " + step.problem);
     rendered.emplace_back("--step-file", std::move(step.bytes));
   }
-  if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, rendered)) return status;
+  std::optional<radiation::Analysis> analysis;
+  radiation::DesignPatterns patterns;
+  if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, rendered, analysis, patterns)) {
+    return status;
+  }
+  if (!o.report.empty()) {
+    const ReportSources sources{command, &o, &r, &design, analysis ? &*analysis : nullptr, &patterns};
+    rendered.emplace_back("--report", report::designPage(designReport(sources, lens::svgSection(design, rayStep, o.unit))));
+  }
   files.throwIfStopped();
 
   if (!o.csv.empty()) files.write(fileOf("--csv"), [&](std::ostream& out) { lens::writeCsvTable(out, design); });
   if (solid) files.write(fileOf("--stl"), [&](std::ostream& out) { solid->write(out); });
   if (!o.svg.empty()) {
-    files.write(fileOf("--svg"), [&](std::ostream& out) { lens::writeSvgSection(out, design, rayStep); });
+    files.write(fileOf("--svg"), [&](std::ostream& out) { lens::writeSvgSection(out, design, rayStep, o.unit); });
   }
   for (const auto& [option, bytes] : rendered) {
     files.write(fileOf(option), [&](std::ostream& out) { out << bytes; });
@@ -270,10 +296,12 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, records::O
 
 // Every file whole or untouched: a failure or an interrupt leaves them as
 // they were, with one line saying what happened.
-int runDesign(const DesignOptions& o, const RadiationOptions& r) {
+}  // namespace
+
+int runDesign(const DesignOptions& o, const RadiationOptions& r, const CLI::App* command) {
   try {
     records::OutputFiles files(std::cout, std::cerr);
-    const int status = designAndWrite(o, r, files);
+    const int status = designAndWrite(o, r, command, files);
     if (status != EXIT_DONE) files.summary().flush();
     return status;
   } catch (const records::StopRun& stop) {
@@ -284,15 +312,15 @@ int runDesign(const DesignOptions& o, const RadiationOptions& r) {
   }
 }
 
-}  // namespace
-
 void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits) {
   auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
   auto options = std::make_shared<DesignOptions>();
   auto radiationOptions = std::make_shared<RadiationOptions>();
   addDesignOptions(*design, *options);
   addRadiationOptions(*design, *radiationOptions, *options);
-  design->callback([&status, options, radiationOptions] { status = runDesign(*options, *radiationOptions); });
+  design->callback([&status, options, radiationOptions, design] {
+    status = runDesign(*options, *radiationOptions, design);
+  });
 }
 
 }  // namespace app

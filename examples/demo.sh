@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every example session in a scratch folder of its own, with an SVG page
-# beside each plot file, renders the pages to PNG and says where they are.
+# beside each plot file, renders the pages to PNG, runs a design command with
+# two feeds and its report, and writes index.html linking them all.
 # Usage: demo.sh PROGRAM FOLDER
 set -eu
 if [ "$#" -ne 2 ]; then
@@ -35,8 +36,83 @@ for replies in "$examples"/*.txt; do
     fi
   done
 done
+# A design command with two feeds and its report page.
+design="$out/two-feeds"
+mkdir -p "$design"
+if ! (cd "$design" && "$program" design --side inner --eps 2.56 --radius 40 --edge-distance 60 \
+        --edge-thickness 2 --step 0.5 --unit mm --frequency 30 --aperture 30,-10 --feed cosq:36,-12 \
+        --csv lens.csv --svg lens.svg --json lens.json --report report.html >console.txt 2>errors.txt); then
+  echo "two-feeds: the design failed; see $design/errors.txt"
+  status=1
+fi
+
+# index.html: one page that links every example's files and the report.
+html() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g'; }
+{
+  cat <<'HEAD'
+<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>lensdesign examples</title>
+<style>
+  body { font-family: sans-serif; font-size: 15px; line-height: 1.4; color: #222; background: #fff;
+         max-width: 1000px; margin: 0 auto; padding: 16px 24px; }
+  h2 { font-size: 1.25em; border-bottom: 1px solid #bbb; margin: 1.4em 0 0.5em; }
+  code { font-family: monospace; }
+  .pages { display: flex; flex-wrap: wrap; gap: 12px 24px; }
+  figure { margin: 0; width: 460px; max-width: 100%; break-inside: avoid; page-break-inside: avoid; }
+  figure img { display: block; width: 100%; height: auto; border: 1px solid #ddd; }
+  figcaption { font-size: 0.9em; color: #555; }
+  @page { margin: 15mm; }
+</style>
+</head>
+<body>
+<h1>lensdesign examples</h1>
+<p>Each example session of the dialogue ran from its reply file; below are its files and plot pages.
+The last section is a design command with two feeds and its report.</p>
+HEAD
+  for folder in "$out"/*/; do
+    name=$(basename "$folder")
+    [ "$name" = two-feeds ] && continue
+    echo "<h2 id=\"$(printf %s "$name" | html)\">$(printf %s "$name" | html)</h2>"
+    echo "<p>Files:"
+    for file in $(cd "$folder" && ls | grep -v -e '^errors.txt$'); do
+      echo " <a href=\"$(printf %s "$name/$file" | html)\"><code>$(printf %s "$file" | html)</code></a>"
+    done
+    echo "</p>"
+    pages=$(cd "$folder" && ls | grep '\.svg$' || true)
+    if [ -n "$pages" ]; then
+      echo "<div class=\"pages\">"
+      for page in $pages; do
+        link=$(printf %s "$name/$page" | html)
+        echo "<figure><a href=\"$link\"><img src=\"$link\" alt=\"Plot page $link\"></a>"
+        echo "<figcaption>$(printf %s "$page" | html)</figcaption></figure>"
+      done
+      echo "</div>"
+    fi
+  done
+  cat <<'TAIL'
+<h2 id="two-feeds">A design with two feeds</h2>
+<p><code>lensdesign design --side inner --eps 2.56 --radius 40 --edge-distance 60 --edge-thickness 2
+--step 0.5 --unit mm --frequency 30 --aperture 30,-10 --feed cosq:36,-12</code>:
+<a href="two-feeds/report.html">its report</a>, with
+<a href="two-feeds/lens.csv"><code>lens.csv</code></a>,
+<a href="two-feeds/lens.json"><code>lens.json</code></a> and
+<a href="two-feeds/console.txt"><code>console.txt</code></a>.</p>
+<div class="pages">
+<figure><a href="two-feeds/report.html"><img src="two-feeds/lens.svg" alt="The lens section, dimensioned"></a>
+<figcaption>lens.svg: the dimensioned section</figcaption></figure>
+</div>
+</body>
+</html>
+TAIL
+} > "$out/index.html"
+
 echo "The example sessions ran in $out, one folder each (console.txt holds the dialogue):"
 for folder in "$out"/*/; do
   echo "  $(basename "$folder"):$(cd "$folder" && ls | grep -v -e '^console.txt$' -e '^errors.txt$' | grep -v '\.txt$' | sed 's/^/ /' | tr -d '\n')"
 done
+echo "Open $out/index.html in a browser: every example and the report of a design with two feeds."
 exit "$status"

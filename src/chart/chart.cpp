@@ -69,10 +69,12 @@ void text(std::string& out, double x, double y, const std::string& content, cons
          escaped(content) + "</text>\n";
 }
 
-void drawAxes(std::string& out, const Frame& f) {
+// The frame, the y axis's ticks and title, and the x axis's title; its ticks
+// too unless `xTicks` is false (a bar chart names its bars instead).
+void drawAxes(std::string& out, const Frame& f, bool xTicks = true) {
   out += "<rect x=\"" + number(f.left) + "\" y=\"" + number(f.top) + "\" width=\"" + number(f.width) +
          "\" height=\"" + number(f.height) + "\" fill=\"none\" stroke=\"#000\"/>\n";
-  for (double t : ticks(f.x)) {
+  for (double t : xTicks ? ticks(f.x) : std::vector<double>()) {
     const double x = f.px(t);
     out += "<line x1=\"" + number(x) + "\" y1=\"" + number(f.top) + "\" x2=\"" + number(x) + "\" y2=\"" +
            number(f.top + f.height) + "\" stroke=\"#ddd\"/>\n";
@@ -170,12 +172,12 @@ std::string svg(const Chart& chart, double width, double height) {
          "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\" font-family=\"sans-serif\" font-size=\"" +
          number(FONT) + "\">\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-  out += "<clipPath id=\"plot\"><rect x=\"" + number(frame.left) + "\" y=\"" + number(frame.top) + "\" width=\"" +
+  out += "<clipPath id=\"" + escaped(chart.id) + "\"><rect x=\"" + number(frame.left) + "\" y=\"" + number(frame.top) + "\" width=\"" +
          number(frame.width) + "\" height=\"" + number(frame.height) + "\"/></clipPath>\n";
   text(out, width / 2, MARGIN_TOP - 14, chart.title, "middle", " font-size=\"" + number(FONT + 3) + "\"");
   drawAxes(out, frame);
   std::vector<std::pair<const Series*, std::string>> named;
-  out += "<g clip-path=\"url(#plot)\">\n";
+  out += "<g clip-path=\"url(#" + escaped(chart.id) + ")\">\n";
   std::size_t next = 0;
   for (const Series& series : chart.series) {
     const std::string colour = series.colour.empty() ? PALETTE[next++ % std::size(PALETTE)] : series.colour;
@@ -185,6 +187,34 @@ std::string svg(const Chart& chart, double width, double height) {
   for (const Level& level : chart.levels) drawLevel(out, frame, level);
   out += "</g>\n";
   drawLegend(out, frame, named);
+  out += "</svg>\n";
+  return out;
+}
+
+std::string svg(const BarChart& chart, double width, double height) {
+  const Axis slots{"", "", 0.0, static_cast<double>(std::max<std::size_t>(chart.bars.size(), 1))};
+  const Frame frame{MARGIN_LEFT, MARGIN_TOP, width - MARGIN_LEFT - MARGIN_RIGHT,
+                    height - MARGIN_TOP - MARGIN_BOTTOM, slots, chart.y};
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" + number(height) +
+         "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\" font-family=\"sans-serif\" font-size=\"" +
+         number(FONT) + "\">\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+  text(out, width / 2, MARGIN_TOP - 14, chart.title, "middle", " font-size=\"" + number(FONT + 3) + "\"");
+  drawAxes(out, frame, false);
+  for (std::size_t i = 0; i < chart.bars.size(); ++i) {
+    const Bar& bar = chart.bars[i];
+    const double centre = frame.px(static_cast<double>(i) + 0.5), half = 0.3 * frame.width / slots.high;
+    const double low = std::clamp(std::min(bar.from, bar.to), chart.y.low, chart.y.high);
+    const double high = std::clamp(std::max(bar.from, bar.to), chart.y.low, chart.y.high);
+    const std::string colour = !bar.colour.empty() ? bar.colour : bar.to >= bar.from ? PALETTE[0] : PALETTE[1];
+    // At least a hairline, so that a term of 0 dB still shows where it stands.
+    const double top = frame.py(high), tall = std::max(frame.py(low) - top, 1.0);
+    out += "<rect x=\"" + number(centre - half) + "\" y=\"" + number(top) + "\" width=\"" + number(2 * half) +
+           "\" height=\"" + number(tall) + "\" fill=\"" + escaped(colour) + "\"/>\n";
+    text(out, centre, top - 5, bar.value, "middle");
+    text(out, centre, frame.top + frame.height + FONT + 4, bar.label, "middle");
+  }
   out += "</svg>\n";
   return out;
 }

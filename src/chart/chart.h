@@ -37,6 +37,23 @@ struct Chart {
   Axis x, y;
   std::vector<Series> series;
   std::vector<Level> levels;
+  std::string id = "plot";  // names the plot's clip path: unique on a page that holds several charts
+};
+
+// A bar from `from` to `to` on the y axis: from 0 for a figure, floating for
+// a step between two levels (a loss in a budget), its value written above it.
+struct Bar {
+  std::string label;   // under the bar
+  double from = 0.0, to = 0.0;
+  std::string colour;  // empty: blue rising, red falling
+  std::string value;   // written above the bar
+};
+
+// Bars side by side over one y axis; the x axis names each bar.
+struct BarChart {
+  std::string title;
+  Axis y;
+  std::vector<Bar> bars;
 };
 
 // Tick positions from low to high: multiples of the step (or of a round step
@@ -45,5 +62,8 @@ std::vector<double> ticks(const Axis& axis, int count = 6);
 
 // The chart as a standalone SVG document (text only, well-formed XML), in pixels.
 std::string svg(const Chart& chart, double width = 800.0, double height = 500.0);
+
+// The bar chart as a standalone SVG document, in pixels.
+std::string svg(const BarChart& chart, double width = 800.0, double height = 400.0);
 
 }  // namespace chart

@@ -53,8 +53,14 @@ int64_t stlFacetCount(const std::string& stl);
 
 // SVG: the meridian section of the lens (both halves), the feed, and every
 // rayStep-th ray (samples 1, 1+rayStep, ... and the rim sample, mirrored) from
-// the feed through both faces to a plane beyond the lens.
-void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep);
-std::string svgSection(const Design& design, int64_t rayStep);
+// the feed through both faces to a plane beyond the lens; dimension lines
+// (each a group of class "dimension": two extension lines, the dimension line,
+// two arrowheads, the value) for the focal distance (feed to the vertex of the
+// feed-side face), the centre thickness, the edge thickness along the rim ray
+// and the aperture diameter, and a scale bar of a round length (group of class
+// "scale"). Values and the scale are labelled with `unit` (the design's length
+// unit; empty when none was given, which the scale then says).
+void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit);
+std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit);
 
 }  // namespace lens

@@ -45,6 +45,8 @@ std::string from(const std::string& text, const std::string& start) {
   return at == std::string::npos ? "" : text.substr(at);
 }
 
+// The hyperbolic lens: path parameter T = 1, whose rim ray is
+// 1.727410 long (--edge-thickness now gives the rim ray's length).
 const std::string HYPERBOLIC = "--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1.727410 ";
 
 // The coarse step of the example leaves the budget as it is at a fine step:

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <regex>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "csv_faces.h"
@@ -125,19 +127,109 @@ TEST(StlSolid, ProfileKeepsOnlyTheRingsTheSegmentsCanShow) {
 
 TEST(SvgSection, WellFormedWithEveryKthRayMirrored) {
   const auto design = lens::synthesize(SOLIDS[0].request, 0.1, 101);
-  const std::string svg = lens::svgSection(design, 25);
+  const std::string svg = lens::svgSection(design, 25, "mm");
   TempFolder folder;
   const std::string path = folder.file("lens.svg", svg);
   EXPECT_EQ(commandOutput("xmllint --noout '" + path + "' 2>&1 && echo well-formed"), "well-formed\n");
   // Samples 1, 26, 51, 76, 101: the axial ray once, the others in both halves.
-  std::size_t rays = 0;
-  for (std::size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1)) {
-    ++rays;
+  const std::string rays = svg.substr(0, svg.find("<g class="));
+  std::size_t count = 0;
+  for (std::size_t at = rays.find("<polyline"); at != std::string::npos; at = rays.find("<polyline", at + 1)) {
+    ++count;
   }
-  EXPECT_EQ(rays, 9u);
+  EXPECT_EQ(count, 9u);
   EXPECT_NE(svg.find("<polygon"), std::string::npos);
   // Every ray starts at the feed.
   EXPECT_EQ(svg.find("<polyline points=\"0,-0 "), svg.find("<polyline"));
+}
+
+// The points of the n-th polyline of a group.
+std::vector<std::pair<double, double>> polylinePoints(const std::string& group, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k <= n; ++k) at = group.find("<polyline points=\"", at) + 18;
+  std::istringstream text(group.substr(at, group.find('"', at) - at));
+  std::vector<std::pair<double, double>> points;
+  double x = 0, y = 0;
+  char comma = 0;
+  while (text >> x >> comma >> y) points.emplace_back(x, y);
+  return points;
+}
+
+// The dimensions of the README's lens (flat inner face, eps 2.56, R = D = 10,
+// T = 1; its table: axis row 9.5702 thick, rim row r2 = 11.006 and path
+// 2.2762): each is written with its value, and the dimension line drawn
+// between the extension lines is as long as the value says.
+TEST(SvgSection, DimensionLinesAsLongAsTheirValues) {
+  const auto design = lens::synthesize(lensOf(lens::Side::Inner, lens::Surface::Flat, 2.56, 10, 10, 1), 1.0, 11);
+  const std::string svg = lens::svgSection(design, 2, "mm");
+  const struct {
+    const char* label;
+    double value;  // independent of the drawing: the face's plane, the README's table
+  } expected[] = {{"focal distance", 10.0}, {"centre thickness", 9.5702}, {"edge thickness", 2.2762},
+                  {"aperture \u2300", 2 * 11.006}};
+  std::size_t found = 0;
+  for (std::size_t at = svg.find("<g class=\"dimension\">"); at != std::string::npos;
+       at = svg.find("<g class=\"dimension\">", at + 1), ++found) {
+    const std::string group = svg.substr(at, svg.find("</g>", at) - at);
+    const auto a = polylinePoints(group, 0).back(), b = polylinePoints(group, 1).back();
+    const auto textAt = group.find("\">", group.find("<text")) + 2;
+    const std::string words = group.substr(textAt, group.find("</text>") - textAt);
+    ASSERT_LT(found, std::size(expected));
+    SCOPED_TRACE(words);
+    const std::string label = expected[found].label;
+    ASSERT_EQ(words.substr(0, label.size()), label);
+    EXPECT_EQ(words.substr(words.size() - 3), " mm");
+    const double written = std::stod(words.substr(label.size() + 1));
+    EXPECT_NEAR(written, expected[found].value, 6e-4);
+    EXPECT_NEAR(std::hypot(a.first - b.first, a.second - b.second), written, 1e-5 * written);
+  }
+  EXPECT_EQ(found, std::size(expected));
+}
+
+// The scale bar is a round length (1, 2 or 5 times a power of ten), drawn
+// as long as its label says, for lenses from a millimetre to ten metres.
+TEST(SvgSection, ScaleBarOfARoundLengthInTheUnit) {
+  for (const double size : {0.001, 1.0, 37.0, 10000.0}) {
+    SCOPED_TRACE(size);
+    const auto design =
+        lens::synthesize(lensOf(lens::Side::Inner, lens::Surface::Flat, 2.56, size, size, 0.1 * size), 0.25 * size, 5);
+    for (const std::string unit : {"in", ""}) {
+      const std::string svg = lens::svgSection(design, 1, unit);
+      const auto at = svg.find("<g class=\"scale\">");
+      ASSERT_NE(at, std::string::npos);
+      const std::string group = svg.substr(at, svg.find("</g>", at) - at);
+      const auto bar = polylinePoints(group, 0);
+      const auto textAt = group.find("\">", group.find("<text")) + 2;
+      const std::string words = group.substr(textAt, group.find("</text>") - textAt);
+      const double length = std::stod(words);
+      EXPECT_NEAR(bar.back().first - bar.front().first, length, 1e-6 * length);
+      const double mantissa = length / std::pow(10.0, std::floor(std::log10(length) + 1e-9));
+      EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9)
+          << words;
+      EXPECT_LE(length, 0.2 * 2 * 1.2 * size);
+      EXPECT_NE(words.find(unit.empty() ? "design's unit" : " in"), std::string::npos) << words;
+    }
+  }
+}
+
+// Nothing is drawn outside the view box: every point of every element lies in it.
+TEST(SvgSection, EveryPointInsideTheViewBox) {
+  for (const auto& solid : SOLIDS) {
+    SCOPED_TRACE(solid.name);
+    const std::string svg = lens::svgSection(lens::synthesize(solid.request, 0.5, 21), 3, "cm");
+    const auto boxAt = svg.find("viewBox=\"") + 9;
+    std::istringstream box(svg.substr(boxAt, svg.find('"', boxAt) - boxAt));
+    double left = 0, top = 0, width = 0, height = 0;
+    box >> left >> top >> width >> height;
+    for (std::size_t at = svg.find("points=\""); at != std::string::npos; at = svg.find("points=\"", at + 1)) {
+      std::istringstream text(svg.substr(at + 8, svg.find('"', at + 8) - at - 8));
+      double x = 0, y = 0;
+      char comma = 0;
+      while (text >> x >> comma >> y) {
+        EXPECT_TRUE(x >= left && x <= left + width && y >= top && y <= top + height) << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#include "report/report_charts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace report {
+namespace {
+
+// The aperture chart shows 40 dB under the strongest power, or down to the
+// weakest power shown, rounded to 10 dB, if that is less.
+constexpr double APERTURE_RANGE_DB = 40.0;
+
+std::string decibels(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  return buffer;
+}
+
+double lowestFinite(const std::vector<double>& values, double floor) {
+  double low = 0.0;
+  for (double v : values) {
+    if (std::isfinite(v)) low = std::min(low, v);
+  }
+  return std::max(low, floor);
+}
+
+// The short name of a budget term under its bar.
+std::string barLabel(const BudgetTerm& term) {
+  const auto slash = term.key.rfind('/');
+  return slash == std::string::npos ? term.label : term.key.substr(slash + 1);
+}
+
+}  // namespace
+
+chart::Chart apertureChart(const FeedReport& feed, const std::string& unit) {
+  chart::Chart c;
+  c.title = "Aperture distribution";
+  const double rim = feed.apertureRadius.empty() ? 1.0 : feed.apertureRadius.back();
+  c.x = {"Radius on the aperture", unit.empty() ? "design unit" : unit, 0.0, rim > 0.0 ? rim : 1.0, 0.0};
+  const double low = std::min(lowestFinite(feed.aperturePowerDb, -APERTURE_RANGE_DB),
+                              lowestFinite(feed.aperturePowerHDb, -APERTURE_RANGE_DB));
+  c.y = {"Relative power", "dB", low < 0.0 ? std::floor(low / 10.0) * 10.0 : -10.0, 0.0, 0.0};
+  const bool bothPlanes = !feed.aperturePowerHDb.empty();
+  c.series.push_back({bothPlanes ? "E-plane (radial field)" : "power", "", chart::Dash::Solid, feed.apertureRadius,
+                      feed.aperturePowerDb});
+  if (bothPlanes) {
+    c.series.push_back({"H-plane (azimuthal field)", "", chart::Dash::Dashed, feed.apertureRadius,
+                        feed.aperturePowerHDb});
+  }
+  return c;
+}
+
+chart::BarChart budgetChart(const FeedReport& feed) {
+  chart::BarChart c;
+  c.title = feed.directivityDbi ? "Gain budget: directivity to realised gain" : "Gain budget";
+  const bool waterfall = feed.directivityDbi && feed.gainDbi;
+  double level = waterfall ? *feed.directivityDbi : 0.0;
+  if (waterfall) c.bars.push_back({"directivity", 0.0, level, "", decibels(level) + " dBi"});
+  for (const BudgetTerm& term : feed.budget) {
+    // The directivity already holds the taper; the total is the sum of the steps.
+    if (!term.db || term.key.ends_with("/total") || (waterfall && term.key.ends_with("/taper"))) continue;
+    c.bars.push_back({barLabel(term), level, level + *term.db, "", decibels(*term.db) + " dB"});
+    if (waterfall) level += *term.db;
+  }
+  if (waterfall) c.bars.push_back({"realised gain", 0.0, *feed.gainDbi, "#2e8b57", decibels(*feed.gainDbi) + " dBi"});
+  double low = 0.0, high = 0.0;
+  for (const chart::Bar& bar : c.bars) {
+    low = std::min({low, bar.from, bar.to});
+    high = std::max({high, bar.from, bar.to});
+  }
+  // A waterfall shows the levels near the gain: the losses are a few dB under tens of dBi.
+  if (waterfall) low = *feed.gainDbi - std::max(1.0, 1.5 * (*feed.directivityDbi - *feed.gainDbi));
+  c.y = {waterfall ? "Level" : "Term", waterfall ? "dBi" : "dB", low, high, 0.0};
+  // Round ends, with room above the highest bar for its value.
+  const auto steps = chart::ticks(c.y);
+  const double step = steps.size() > 1 ? steps[1] - steps[0] : 1.0;
+  c.y.low = std::floor(low / step) * step;
+  c.y.high = std::ceil(high / step + 0.35) * step;
+  if (!(c.y.high > c.y.low)) c.y.high = c.y.low + 1.0;
+  return c;
+}
+
+}  // namespace report

@@ -1,0 +1,199 @@
+#include "report/report_page.h"
+
+#include <cstdio>
+#include <string>
+
+#include "report/report_charts.h"
+
+namespace report {
+namespace {
+
+// The page's styles: one column that fits a 1280 px screen and the printable
+// width of A4 and letter paper alike (the @page margins leave 180 mm of A4's
+// 210 mm); figures scale to the column and are never split across pages.
+constexpr const char* STYLE = R"(
+  :root { color: #222; background: #fff; }
+  body { font-family: sans-serif; font-size: 15px; line-height: 1.4; margin: 0 auto; padding: 16px 24px;
+         max-width: 1000px; }
+  h1 { font-size: 1.6em; margin: 0.2em 0; }
+  h2 { font-size: 1.25em; border-bottom: 1px solid #bbb; margin: 1.4em 0 0.5em; }
+  h3 { font-size: 1.05em; margin: 1em 0 0.4em; }
+  code { font-family: monospace; font-size: 0.92em; overflow-wrap: anywhere; }
+  .command { background: #f3f5f7; padding: 6px 10px; border-radius: 4px; }
+  table { border-collapse: collapse; margin: 0.4em 0 1em; }
+  th, td { text-align: left; padding: 2px 12px 2px 0; border-bottom: 1px solid #e3e3e3; vertical-align: top; }
+  td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+  .columns { display: flex; flex-wrap: wrap; gap: 0 40px; }
+  figure { margin: 0.6em 0 1.2em; break-inside: avoid; page-break-inside: avoid; }
+  figure svg { display: block; width: 100%; height: auto; max-width: 100%; }
+  figure.drawing { max-width: 760px; }
+  figure.chart { max-width: 860px; }
+  figcaption { font-size: 0.9em; color: #555; margin-top: 0.3em; }
+  .missing { color: #777; font-style: italic; }
+  .notes li { color: #8a4b00; }
+  footer { margin-top: 2em; font-size: 0.85em; color: #777; }
+  @page { margin: 15mm; }
+  @media print {
+    body { font-size: 10.5pt; max-width: none; padding: 0; }
+    h2 { break-after: avoid; page-break-after: avoid; }
+    section.feed { break-before: page; page-break-before: always; }
+    a { color: inherit; text-decoration: none; }
+  }
+)";
+
+std::string fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+void figureRows(std::string& out, const std::vector<Figure>& figures) {
+  out += "<table>\n<tr><th>Quantity</th><th>Value</th><th>Unit</th></tr>\n";
+  for (const Figure& f : figures) {
+    out += "<tr><td>" + escapeHtml(f.label) + "</td><td class=\"number\" data-key=\"" + escapeHtml(f.key) +
+           "\">" + fixed(f.value, f.decimals) + "</td><td>" + escapeHtml(f.unit) + "</td></tr>\n";
+  }
+  out += "</table>\n";
+}
+
+void requestSection(std::string& out, const DesignReport& r) {
+  out += "<section id=\"request\">\n<h2>Request</h2>\n";
+  if (!r.command.empty()) out += "<p class=\"command\"><code>" + escapeHtml(r.command) + "</code></p>\n";
+  out += "<div class=\"columns\">\n<table>\n<tr><th>Option</th><th>As given</th></tr>\n";
+  for (const Option& o : r.request) {
+    out += "<tr><td><code>" + escapeHtml(o.name) + "</code></td><td><code>" + escapeHtml(o.value) +
+           "</code></td></tr>\n";
+  }
+  out += "</table>\n<div>\n";
+  out += "<h3>Dimensions</h3>\n";
+  figureRows(out, r.dimensions);
+  out += "</div>\n</div>\n</section>\n";
+}
+
+void drawingSection(std::string& out, const DesignReport& r) {
+  if (r.sectionSvg.empty()) return;
+  out += "<section id=\"drawing\">\n<h2>Section</h2>\n<figure class=\"drawing\">\n";
+  out += inlineSvg(r.sectionSvg);
+  out += "<figcaption>The lens's meridian section with the feed and some of its rays; lengths in " +
+         escapeHtml(r.unit.empty() ? std::string("the design's unit") : r.unit) + ".</figcaption>\n";
+  out += "</figure>\n</section>\n";
+}
+
+void budgetTable(std::string& out, const FeedReport& feed) {
+  out += "<table class=\"budget\">\n<tr><th>Budget term</th><th>dB</th></tr>\n";
+  for (const BudgetTerm& term : feed.budget) {
+    out += "<tr><td>" + escapeHtml(term.label) + "</td>";
+    if (term.db) {
+      out += "<td class=\"number\" data-key=\"" + escapeHtml(term.key) + "\">" + fixed(*term.db, 2) + "</td>";
+    } else {
+      out += "<td class=\"missing\">" + escapeHtml(term.missing) + "</td>";
+    }
+    out += "</tr>\n";
+  }
+  const std::pair<const char*, const std::optional<double>*> ends[] = {{"Directivity (dBi)", &feed.directivityDbi},
+                                                                      {"Realised gain (dBi)", &feed.gainDbi}};
+  for (const auto& [label, value] : ends) {
+    if (!*value) continue;
+    const std::string& key = value == &feed.directivityDbi ? feed.directivityKey : feed.gainKey;
+    out += std::string("<tr><td>") + label + "</td><td class=\"number\" data-key=\"" + escapeHtml(key) + "\">" +
+           fixed(**value, 2) + "</td></tr>\n";
+  }
+  out += "</table>\n";
+}
+
+// A chart given its page-wide id.
+std::string chartSvg(chart::Chart chart, const std::string& id) {
+  chart.id = id;
+  return chart::svg(chart, 800.0, 420.0);
+}
+
+void chartFigure(std::string& out, const char* kind, const std::string& svg, const std::string& caption) {
+  out += std::string("<figure class=\"chart ") + kind + "\">\n" + inlineSvg(svg) + "<figcaption>" +
+         escapeHtml(caption) + "</figcaption>\n</figure>\n";
+}
+
+void feedSection(std::string& out, const FeedReport& feed, std::size_t number, const std::string& unit) {
+  const std::string id = std::to_string(number);
+  out += "<section class=\"feed\" id=\"feed-" + id + "\">\n<h2>Feed " + id + ": <code>" + escapeHtml(feed.name) +
+         "</code></h2>\n<div class=\"columns\">\n<div>\n<h3>Gain budget</h3>\n";
+  budgetTable(out, feed);
+  out += "</div>\n";
+  if (!feed.figures.empty()) {
+    out += "<div>\n<h3>Pattern figures</h3>\n";
+    figureRows(out, feed.figures);
+    out += "</div>\n";
+  }
+  out += "</div>\n";
+  chartFigure(out, "budget", chart::svg(budgetChart(feed), 800.0, 360.0),
+              feed.directivityDbi ? "Gain budget: from the directivity of the aperture field down to the realised gain."
+                                  : "Gain budget: each term in dB (no frequency given, so no directivity or gain).");
+  if (!feed.apertureRadius.empty()) {
+    chartFigure(out, "aperture", chartSvg(apertureChart(feed, unit), "aperture-" + id),
+                "Aperture distribution: power relative to its strongest, against the radius on the aperture.");
+  }
+  if (feed.patterns) {
+    chartFigure(out, "pattern", chartSvg(*feed.patterns, "pattern-" + id),
+                "Far-field patterns: co-polar E- and H-plane and cross-polar in the 45\u00b0 plane.");
+  }
+  out += "</section>\n";
+}
+
+void filesSection(std::string& out, const DesignReport& r) {
+  out += "<section id=\"files\">\n<h2>Files written in this run</h2>\n";
+  if (r.files.empty()) {
+    out += "<p>None but this page.</p>\n";
+  } else {
+    out += "<ul>\n";
+    for (const WrittenFile& f : r.files) {
+      out += "<li><a href=\"" + escapeHtml(f.path) + "\">" + escapeHtml(f.path) + "</a>: " + escapeHtml(f.role) +
+             "</li>\n";
+    }
+    out += "</ul>\n";
+  }
+  out += "</section>\n";
+}
+
+}  // namespace
+
+std::string escapeHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string inlineSvg(const std::string& document) {
+  const auto start = document.find("<svg");
+  return start == std::string::npos ? std::string() : document.substr(start);
+}
+
+std::string designPage(const DesignReport& r) {
+  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  out += escapeHtml(r.title);
+  out += "</title>\n<style>";
+  out += STYLE;
+  out += "</style>\n</head>\n<body>\n<header>\n<h1>" + escapeHtml(r.title) + "</h1>\n</header>\n<main>\n";
+  requestSection(out, r);
+  drawingSection(out, r);
+  if (!r.notes.empty()) {
+    out += "<section id=\"notes\">\n<h2>Notes</h2>\n<ul class=\"notes\">\n";
+    for (const std::string& note : r.notes) out += "<li>" + escapeHtml(note) + "</li>\n";
+    out += "</ul>\n</section>\n";
+  }
+  for (std::size_t i = 0; i < r.feeds.size(); ++i) feedSection(out, r.feeds[i], i + 1, r.unit);
+  filesSection(out, r);
+  out += "</main>\n<footer>" + escapeHtml(r.generator) + "</footer>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace report

@@ -1,0 +1,89 @@
+// The report of a design as one self-contained HTML page: what was asked,
+// what the lens is, how it performs for each feed, and the files written in
+// the same run. The page holds its styles and drawings inline, fetches
+// nothing, runs no script, and prints on A4 or letter paper.
+//
+// The caller hands over plain values: the options as given, the dimensions,
+// the section drawing (an SVG document, drawn by the lens writers), and per
+// feed its aperture distribution, its pattern chart (as the pattern writer
+// describes it) and its budget. The page composes the charts through the
+// chart module; it computes no figure itself.
+//
+// Every number shown in a table is written with the decimals its entry asks
+// for, in a cell that names the entry's key (data-key), so that a reader can
+// find each figure again (the tests compare them with the JSON output).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/chart.h"
+
+namespace report {
+
+// An option as given on the command line: its name and its text.
+struct Option {
+  std::string name, value;
+};
+
+// A figure: its label, value, decimals shown, unit (may be empty) and key.
+struct Figure {
+  std::string label;
+  double value = 0.0;
+  int decimals = 2;
+  std::string unit;
+  std::string key;
+};
+
+// A term of the gain budget in dB, or a term that needs what was not given
+// (a frequency, a unit), named with the reason instead of a value.
+struct BudgetTerm {
+  std::string label;
+  std::optional<double> db;
+  std::string key;
+  std::string missing;  // why there is no value
+};
+
+struct FeedReport {
+  std::string name;                       // the feed as given, e.g. "cosq:40,-12"
+  std::vector<Figure> figures;            // beamwidths, sidelobes, ... (may be empty)
+  std::vector<double> apertureRadius;     // design units, rising from the axis
+  std::vector<double> aperturePowerDb;    // E-plane relative power, 0 dB at the strongest of both planes
+  std::vector<double> aperturePowerHDb;   // H-plane, same reference (may be empty)
+  std::optional<chart::Chart> patterns;   // the pattern chart of the feed; none without a frequency
+  std::vector<BudgetTerm> budget;         // taper, spillover, ..., total
+  std::optional<double> directivityDbi;   // the bar chart starts here when given
+  std::optional<double> gainDbi;          // and ends here
+  std::string directivityKey, gainKey;
+};
+
+// A file written in the same run, linked by its path relative to the page.
+struct WrittenFile {
+  std::string path;
+  std::string role;  // "samples (CSV)", "section (SVG)", ...
+};
+
+struct DesignReport {
+  std::string title;                      // e.g. "Lens design"
+  std::string command;                    // the command line as typed
+  std::vector<Option> request;            // every option as given
+  std::vector<Figure> dimensions;         // derived dimensions, with units
+  std::string unit;                       // the design's length unit ("" when none was given)
+  std::string sectionSvg;                 // the dimensioned section drawing (an SVG document)
+  std::vector<FeedReport> feeds;
+  std::vector<std::string> notes;         // warnings of the analysis, one line each
+  std::vector<WrittenFile> files;
+  std::string generator;                  // program and version, for the page's foot
+};
+
+// The page's HTML text.
+std::string designPage(const DesignReport& report);
+
+// Text made safe for HTML content and attribute values.
+std::string escapeHtml(const std::string& text);
+
+// The SVG element of a document, without its XML declaration, for inline use.
+std::string inlineSvg(const std::string& document);
+
+}  // namespace report

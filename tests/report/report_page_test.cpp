@@ -1,0 +1,176 @@
+#include "report/report_page.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "report/report_charts.h"
+#include "temp_folder.h"
+
+namespace {
+
+using lenstest::TempFolder;
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) return out;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
+  return out;
+}
+
+bool installed(const char* tool) { return commandOutput(std::string("command -v ") + tool).size() > 0; }
+
+// A small section drawing: what the lens writers hand over.
+constexpr const char* SECTION = R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width="800" height="800">
+  <title>section</title><polygon points="1,1 9,1 9,9" fill="#cfe3f5"/>
+</svg>
+)";
+
+report::FeedReport feed(const std::string& name, bool withFrequency) {
+  report::FeedReport f;
+  f.name = name;
+  f.apertureRadius = {0.0, 5.0, 10.0};
+  f.aperturePowerDb = {0.0, -3.0, -12.0};
+  f.aperturePowerHDb = {0.0, -2.0, -9.0};
+  f.budget = {{"Taper", -1.234, "/feeds/0/budget_db/taper", ""},
+              {"Spillover", -0.5, "/feeds/0/budget_db/spillover", ""},
+              {"Reflection", -0.25, "/feeds/0/budget_db/reflection", ""},
+              {"Dielectric", -0.126, "/feeds/0/budget_db/dielectric", ""},
+              {"Total", -2.109, "/feeds/0/budget_db/total", ""}};
+  if (withFrequency) {
+    f.directivityDbi = 30.0;
+    f.gainDbi = 30.0 - 0.5 - 0.25 - 0.126;
+    f.directivityKey = "/feeds/0/directivity_dbi";
+    f.gainKey = "/feeds/0/gain_dbi";
+    chart::Chart patterns;
+    patterns.title = "Far-field patterns";
+    patterns.x = {"Angle", "deg", 0.0, 90.0, 0.0};
+    patterns.y = {"Gain", "dBi", -20.0, 30.0, 0.0};
+    patterns.series.push_back({"E-plane", "", chart::Dash::Solid, {0.0, 45.0, 90.0}, {30.0, 0.0, -10.0}});
+    f.patterns = patterns;
+  } else {
+    f.budget.push_back({"Directivity", std::nullopt, "", "left out: needs --frequency and --unit"});
+  }
+  return f;
+}
+
+report::DesignReport sample() {
+  report::DesignReport r;
+  r.title = "Lens design report";
+  r.command = "lensdesign design --side inner --csv 'a<b>&c.csv'";
+  r.request = {{"--side", "inner"}, {"--csv", "a<b>&c.csv"}, {"--feed", "table:\"horn\".csv"}};
+  r.dimensions = {{"Centre thickness", 9.5702261, 6, "mm", "/design/center_thickness"},
+                  {"F/D", 0.45432, 4, "", "/design/f_over_d"}};
+  r.unit = "mm";
+  r.sectionSvg = SECTION;
+  r.feeds = {feed("cos-half:30,-10", true), feed("table:<horn>.csv", false)};
+  r.files = {{"a<b>&c.csv", "the samples (CSV)"}, {"sub/lens.svg", "the section drawing (SVG)"}};
+  r.generator = "lensdesign test";
+  return r;
+}
+
+// Every inline drawing of a page, as an SVG document of its own.
+std::vector<std::string> drawings(const std::string& page) {
+  std::vector<std::string> found;
+  for (auto at = page.find("<svg"); at != std::string::npos; at = page.find("<svg", at + 1)) {
+    const auto end = page.find("</svg>", at) + 6;
+    found.push_back(page.substr(at, end - at));
+  }
+  return found;
+}
+
+// What is given is shown, escaped; numbers with their decimals in cells that
+// name their keys; files as relative links; nothing fetched, nothing run.
+TEST(ReportPage, ShowsWhatIsGivenEscapedAndFetchesNothing) {
+  const std::string page = report::designPage(sample());
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("<code>a&lt;b&gt;&amp;c.csv</code>"), std::string::npos);
+  EXPECT_NE(page.find("<code>table:&quot;horn&quot;.csv</code>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"a&lt;b&gt;&amp;c.csv\">"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"sub/lens.svg\">"), std::string::npos);
+  EXPECT_EQ(page.find("a<b>"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("<?xml"), std::string::npos);
+  EXPECT_EQ(page.find(" src="), std::string::npos);
+  EXPECT_EQ(page.find("url(http"), std::string::npos);
+  EXPECT_EQ(std::regex_replace(page, std::regex("xmlns=\"http://www.w3.org/2000/svg\""), "").find("http"),
+            std::string::npos);
+  const std::pair<const char*, const char*> cells[] = {{"/design/center_thickness", "9.570226"},
+                                                       {"/design/f_over_d", "0.4543"},
+                                                       {"/feeds/0/budget_db/taper", "-1.23"},
+                                                       {"/feeds/0/budget_db/spillover", "-0.50"},
+                                                       {"/feeds/0/directivity_dbi", "30.00"},
+                                                       {"/feeds/0/gain_dbi", "29.12"}};
+  for (const auto& [key, shown] : cells) {
+    EXPECT_NE(page.find(std::string("data-key=\"") + key + "\">" + shown + "</td>"), std::string::npos) << key;
+  }
+  EXPECT_NE(page.find("left out: needs --frequency and --unit"), std::string::npos);
+  EXPECT_NE(page.find("@media print"), std::string::npos);
+  EXPECT_NE(page.find("@page"), std::string::npos);
+}
+
+// Each feed has its budget, aperture and (with a frequency) pattern chart;
+// every drawing is well-formed XML and no id appears twice on the page.
+TEST(ReportPage, EveryDrawingWellFormedWithIdsUniqueOnThePage) {
+  if (!installed("xmllint")) GTEST_SKIP() << "xmllint is not installed (apt-get install libxml2-utils)";
+  const std::string page = report::designPage(sample());
+  const auto svgs = drawings(page);
+  // The section; feed 1: budget, aperture, pattern; feed 2: budget, aperture.
+  ASSERT_EQ(svgs.size(), 6u);
+  TempFolder folder;
+  for (std::size_t i = 0; i < svgs.size(); ++i) {
+    const std::string file = folder.file("drawing-" + std::to_string(i) + ".svg", svgs[i]);
+    EXPECT_EQ(commandOutput("xmllint --noout '" + file + "' 2>&1 && echo well-formed"), "well-formed\n") << i;
+  }
+  std::set<std::string> ids;
+  const std::regex id(" id=\"([^\"]*)\"");
+  for (auto match = std::sregex_iterator(page.begin(), page.end(), id); match != std::sregex_iterator(); ++match) {
+    EXPECT_TRUE(ids.insert((*match)[1]).second) << (*match)[1];
+  }
+  // Every clip path used is the chart's own.
+  const std::regex use("url\\(#([^)]*)\\)");
+  for (auto match = std::sregex_iterator(page.begin(), page.end(), use); match != std::sregex_iterator(); ++match) {
+    EXPECT_TRUE(ids.count((*match)[1])) << (*match)[1];
+  }
+}
+
+TEST(ReportPage, HtmlCheckerFindsNoError) {
+  if (!installed("tidy")) GTEST_SKIP() << "tidy is not installed (apt-get install tidy)";
+  TempFolder folder;
+  const std::string file = folder.file("report.html", report::designPage(sample()));
+  const std::string messages = commandOutput("tidy -e -q '" + file + "' 2>&1");
+  EXPECT_EQ(messages.find("Error:"), std::string::npos) << messages;
+}
+
+// The budget's bars run from the directivity down by each loss to the
+// realised gain: each bar starts where the one before ended. Without a
+// frequency each term stands alone from 0 dB.
+TEST(ReportCharts, BudgetBarsStepFromDirectivityToGain) {
+  const report::FeedReport withGain = feed("a", true);
+  const chart::BarChart bars = report::budgetChart(withGain);
+  ASSERT_EQ(bars.bars.size(), 5u);  // directivity, spillover, reflection, dielectric, realised gain
+  EXPECT_EQ(bars.bars.front().to, 30.0);
+  for (std::size_t i = 1; i + 1 < bars.bars.size(); ++i) {
+    EXPECT_DOUBLE_EQ(bars.bars[i].from, bars.bars[i - 1].to) << i;
+  }
+  EXPECT_DOUBLE_EQ(bars.bars[3].to, 29.124);
+  EXPECT_EQ(bars.bars.back().to, 29.124);
+  EXPECT_LE(bars.y.low, 29.124);
+  EXPECT_GT(bars.y.high, 30.0);
+
+  const chart::BarChart alone = report::budgetChart(feed("b", false));
+  ASSERT_EQ(alone.bars.size(), 4u);  // taper, spillover, reflection, dielectric
+  for (const chart::Bar& bar : alone.bars) EXPECT_EQ(bar.from, 0.0);
+  EXPECT_EQ(alone.bars[0].to, -1.234);
+  EXPECT_LE(alone.y.low, -1.234);
+}
+
+}  // namespace
