@@ -9,6 +9,7 @@
 #include "app/exit_status.h"
 #include "app/session.h"
 #include "app/svg_command.h"
+#include "app/sweep_command.h"
 
 namespace app {
 namespace {
@@ -60,6 +61,7 @@ int parseAndRun(int argc, char** argv) {
   int status = EXIT_DONE;
   addSvgCommand(cli, status);
   addDesignCommand(cli, status);
+  addSweepCommand(cli, status);
   for (CLI::App* command : cli.get_subcommands({})) {
     command->excludes(cli.get_option("--replies"));
     command->excludes(cli.get_option("--svg"));

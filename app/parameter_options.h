@@ -1,0 +1,53 @@
+// What the sweep and optimize subcommands share: the design options with
+// some of them given through a parameter instead, the design case they make,
+// the number of threads, and the progress line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "app/design_options.h"
+#include "sweep/design_case.h"
+#include "sweep/parameters.h"
+
+namespace app {
+
+// Adds the design options to a subcommand that varies some of them: the lens
+// options are no longer required by the parser (a parameter may give them),
+// and the design's options for the files of one lens are left out.
+void addParameterDesignOptions(CLI::App& command, DesignOptions& options);
+
+// Checks, once parsed, that each lens option is given exactly once, on its
+// own or as a parameter, and that each parameter applies to the design
+// (center to a spherical face, frequency with a unit, a feed's beamwidth and
+// level with a feed). `option` names the parameters' option in messages.
+void checkParameters(const CLI::App& command, const DesignOptions& options,
+                     const std::vector<sweep::Parameter>& parameters, const std::string& option);
+
+// The design the options describe, before any parameter is applied.
+sweep::DesignCase designCaseOf(const DesignOptions& options);
+
+// Adds --jobs and --quiet.
+struct RunOptions {
+  unsigned jobs = 0;
+  bool quiet = false;
+};
+void addRunOptions(CLI::App& command, RunOptions& options);
+
+// Shows the progress on standard error when it is a terminal and not --quiet:
+// one line, rewritten in place.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool quiet);
+  void show(std::size_t done, std::size_t total, double seconds);
+  void finish();  // ends the line, if one was shown
+
+ private:
+  bool enabled_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace app

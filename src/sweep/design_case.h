@@ -1,0 +1,57 @@
+// One design of a sweep or an optimisation, as numbers: the lens, its
+// sampling, the feeds and the frequency; and its figures as a table row per
+// feed, computed by the same library calls as the design command, so that a
+// point of a sweep and the same options given to `design` agree digit for
+// digit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lens/aperture_budget.h"
+#include "lens/lens_synthesis.h"
+
+namespace sweep {
+
+struct DesignCase {
+  lens::LensRequest lens;
+  std::optional<double> step;  // radial step of the samples, or
+  int64_t samples = 0;         // their number, when no step is given
+  std::vector<lens::Feed> feeds;
+  std::optional<double> metresPerUnit;  // with a unit and a frequency: directivity
+  std::optional<double> frequencyGHz;
+};
+
+// A column of figures: its key and its unit ("center_thickness", "mm"); the
+// table's header joins them with an underscore.
+struct Column {
+  std::string key;
+  std::string unit;
+
+  std::string header() const { return unit.empty() ? key : key + "_" + unit; }
+};
+
+// One row per feed (one row when there is none): "ok" or the reason no lens
+// or budget exists, and the figures in the order of the columns (NaN where a
+// figure does not exist).
+struct Row {
+  std::string status;
+  std::vector<double> figures;
+
+  bool ok() const { return status == "ok"; }
+};
+
+// The columns the design's rows carry; lengthUnit names the design's unit
+// (empty without one).
+std::vector<Column> designColumns(const DesignCase& design, const std::string& lengthUnit);
+
+// The samples the design has: with a step the least count that covers the
+// radius as the design command counts them, else the given number.
+int64_t sampleCount(const DesignCase& design);
+
+// Designs the lens and forms each feed's budget.
+std::vector<Row> evaluate(const DesignCase& design);
+
+}  // namespace sweep

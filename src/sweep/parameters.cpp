@@ -1,0 +1,92 @@
+#include "sweep/parameters.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace sweep {
+namespace {
+
+bool positive(double v) { return v > 0.0; }
+bool notNegative(double v) { return v >= 0.0; }
+bool aboveOne(double v) { return v > 1.0; }
+bool anyNumber(double v) { return std::isfinite(v); }
+bool beamwidth(double v) { return v > 0.0 && v < 360.0; }
+
+constexpr ParameterInfo PARAMETERS[] = {
+    {Parameter::Eps, "eps", "--eps", Measure::None, "a dielectric constant above 1", aboveOne},
+    {Parameter::Radius, "radius", "--radius", Measure::Length, "a number above 0", positive},
+    {Parameter::ApertureDiameter, "aperture-diameter", "--aperture-diameter", Measure::Length,
+     "a number above 0", positive},
+    {Parameter::EdgeDistance, "edge-distance", "--edge-distance", Measure::Length, "a number above 0",
+     positive},
+    {Parameter::EdgeThickness, "edge-thickness", "--edge-thickness", Measure::Length,
+     "a number of 0 or more", notNegative},
+    {Parameter::CenterThickness, "center-thickness", "--center-thickness", Measure::Length,
+     "a number above 0", positive},
+    {Parameter::Center, "center", "--center", Measure::Length, "a number", anyNumber},
+    {Parameter::Frequency, "frequency", "--frequency", Measure::Frequency, "a number above 0", positive},
+    {Parameter::LossTangent, "loss-tangent", "--loss-tangent", Measure::None, "a number of 0 or more",
+     notNegative},
+    {Parameter::FeedBeamwidth, "feed-beamwidth", "--feed", Measure::Degrees,
+     "a beamwidth above 0 and below 360 degrees", beamwidth},
+    {Parameter::FeedLevel, "feed-level", "--feed", Measure::Decibels, "a level in dB", anyNumber},
+};
+
+}  // namespace
+
+std::optional<Parameter> parameterNamed(std::string_view name) {
+  for (const auto& info : PARAMETERS) {
+    if (info.name == name) return info.parameter;
+  }
+  return std::nullopt;
+}
+
+const ParameterInfo& infoOf(Parameter parameter) { return PARAMETERS[static_cast<int>(parameter)]; }
+
+std::string parameterNames() {
+  std::string names;
+  for (const auto& info : PARAMETERS) {
+    if (!names.empty()) names += ", ";
+    names += info.name;
+  }
+  return names;
+}
+
+std::string columnName(Parameter parameter, const std::string& lengthUnit) {
+  const auto& info = infoOf(parameter);
+  std::string name(info.name);
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  switch (info.measure) {
+    case Measure::Length: return lengthUnit.empty() ? name : name + "_" + lengthUnit;
+    case Measure::Frequency: return name + "_ghz";
+    case Measure::Degrees: return name + "_deg";
+    case Measure::Decibels: return name + "_db";
+    case Measure::None: return name;
+  }
+  return name;
+}
+
+void apply(Parameter parameter, double value, DesignCase& design) {
+  switch (parameter) {
+    case Parameter::Eps: design.lens.epsilon = value; return;
+    case Parameter::Radius: design.lens.radius = value; return;
+    case Parameter::EdgeDistance: design.lens.edgeDistance = value; return;
+    case Parameter::EdgeThickness: design.lens.edgeThickness = value; return;
+    case Parameter::Center: design.lens.center = value; return;
+    case Parameter::Frequency: design.frequencyGHz = value; return;
+    case Parameter::FeedBeamwidth:
+      for (auto& feed : design.feeds) feed.beamwidth = value;
+      return;
+    case Parameter::FeedLevel:
+      for (auto& feed : design.feeds) feed.level = value;
+      return;
+    case Parameter::ApertureDiameter:
+    case Parameter::CenterThickness:
+    case Parameter::LossTangent:
+      return;  // not yet options of the design
+  }
+}
+
+}  // namespace sweep
