@@ -8,6 +8,7 @@
 #include "app/design_command.h"
 #include "app/exit_status.h"
 #include "app/session.h"
+#include "app/optimize_command.h"
 #include "app/svg_command.h"
 #include "app/sweep_command.h"
 
@@ -62,6 +63,7 @@ int parseAndRun(int argc, char** argv) {
   addSvgCommand(cli, status);
   addDesignCommand(cli, status);
   addSweepCommand(cli, status);
+  addOptimizeCommand(cli, status);
   for (CLI::App* command : cli.get_subcommands({})) {
     command->excludes(cli.get_option("--replies"));
     command->excludes(cli.get_option("--svg"));

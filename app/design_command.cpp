@@ -79,6 +79,8 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return !file.fail();
 }
 
+}  // namespace
+
 // Runs the command once the options have passed their checks.
 int runDesign(const DesignOptions& o) {
   const int64_t count = checkCombination(o);
@@ -127,8 +129,6 @@ int runDesign(const DesignOptions& o) {
   }
   return 0;
 }
-
-}  // namespace
 
 void addDesignCommand(CLI::App& cli, int& status) {
   auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");

@@ -9,4 +9,9 @@ namespace app {
 // `status` holds the exit status it asks for.
 void addDesignCommand(CLI::App& cli, int& status);
 
+struct DesignOptions;
+// Designs the lens the parsed options describe, prints its summary and writes
+// its files; returns the exit status (optimize writes its optimum this way).
+int runDesign(const DesignOptions& options);
+
 }  // namespace app

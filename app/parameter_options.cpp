@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "sweep/progress.h"
+#include "sweep/table_writers.h"
 
 namespace app {
 namespace {
@@ -30,12 +31,13 @@ bool contains(const std::vector<sweep::Parameter>& parameters, sweep::Parameter 
 
 }  // namespace
 
-void addParameterDesignOptions(CLI::App& command, DesignOptions& options) {
+void addParameterDesignOptions(CLI::App& command, DesignOptions& options, bool lensFiles) {
   addDesignOptions(command, options);
   for (const auto parameter : REQUIRED) {
     command.get_option(std::string(sweep::infoOf(parameter).option))->required(false);
   }
   for (const char* name : ONE_LENS_FILES) {
+    if (lensFiles) break;
     if (auto* option = command.get_option_no_throw(name)) command.remove_option(option);
   }
   // The frequency may be a parameter: its pairing with the unit and the feeds is checked after parsing.
@@ -99,6 +101,22 @@ sweep::DesignCase designCaseOf(const DesignOptions& o) {
     if (o.frequencyOption->count() > 0) design.frequencyGHz = o.frequency;
   }
   return design;
+}
+
+void setParameterOption(CLI::App& command, DesignOptions& options, sweep::Parameter parameter, double value) {
+  const std::string text = sweep::shortest(value);
+  if (parameter == sweep::Parameter::FeedBeamwidth || parameter == sweep::Parameter::FeedLevel) {
+    for (auto& feed : options.apertures) {
+      const auto comma = feed.find(',');
+      feed = parameter == sweep::Parameter::FeedBeamwidth ? text + feed.substr(comma)
+                                                           : feed.substr(0, comma + 1) + text;
+    }
+    return;
+  }
+  CLI::Option* option = command.get_option(std::string(sweep::infoOf(parameter).option));
+  option->clear();
+  option->add_result(text);
+  option->run_callback();
 }
 
 void addRunOptions(CLI::App& command, RunOptions& options) {

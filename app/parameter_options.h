@@ -17,8 +17,13 @@ namespace app {
 
 // Adds the design options to a subcommand that varies some of them: the lens
 // options are no longer required by the parser (a parameter may give them),
-// and the design's options for the files of one lens are left out.
-void addParameterDesignOptions(CLI::App& command, DesignOptions& options);
+// and, unless `lensFiles`, the design's options for the files of one lens are
+// left out.
+void addParameterDesignOptions(CLI::App& command, DesignOptions& options, bool lensFiles);
+
+// Sets a parameter's design option to a value, as if it had been given
+// (every digit kept): the design command then designs that point.
+void setParameterOption(CLI::App& command, DesignOptions& options, sweep::Parameter parameter, double value);
 
 // Checks, once parsed, that each lens option is given exactly once, on its
 // own or as a parameter, and that each parameter applies to the design

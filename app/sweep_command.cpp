@@ -287,7 +287,9 @@ void addSweepCommand(CLI::App& cli, int& status) {
   auto* command = cli.add_subcommand("sweep", "Design a lens at every point of a grid of parameters");
   auto options = std::make_shared<DesignOptions>();
   auto sweepOptions = std::make_shared<SweepOptions>();
-  addParameterDesignOptions(*command, *options);
+  addParameterDesignOptions(*command, *options, false);
+  command->get_option("--csv")->description("Write the rows as CSV (- for standard output)");
+  command->get_option("--svg")->description("Write the chart of the --plot column as SVG");
   command->add_option("--vary", sweepOptions->vary,
                       "A parameter and its values: NAME=START:STOP:COUNT or NAME=V1,V2,... (1 to 3)")
       ->required()
