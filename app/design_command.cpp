@@ -17,9 +17,11 @@
 
 #include "app/design_options.h"
 #include "app/exit_status.h"
-#include "lens/aperture_budget.h"
+#include "app/radiation_options.h"
 #include "lens/lens_synthesis.h"
 #include "lens/lens_writers.h"
+#include "radiation/analysis.h"
+#include "radiation/budget_writers.h"
 
 namespace app {
 namespace {
@@ -51,22 +53,6 @@ void printDesign(std::ostream& out, const lens::Design& design) {
   line(out, "  Edge thickness along ray:  %.6f", design.samples.back().pathLength);
 }
 
-void printBudget(std::ostream& out, const lens::Feed& feed, const lens::Budget& budget,
-                 const DesignOptions& o) {
-  line(out, "Feed %.6g deg at %.6g dB (cos^n(theta/2), n = %.4f)", feed.beamwidth, feed.level,
-       budget.exponent);
-  line(out, "  Amplitude taper loss:      %.2f dB", budget.taperLossDb);
-  line(out, "  Aperture taper:            %.2f dB", budget.apertureTaperDb);
-  line(out, "  Subtended half-angle:      %.2f deg", budget.edgeAngle * 180.0 / std::numbers::pi);
-  line(out, "  Spillover loss:            %.2f dB", budget.spilloverDb);
-  line(out, "  Aperture efficiency:       %.2f dB (%.1f %%)", budget.efficiencyDb,
-       100.0 * std::pow(10.0, budget.efficiencyDb / 10.0));
-  if (budget.directivityDbi) {
-    line(out, "  Directivity:               %.2f dBi (diameter %.6g %s, %.6g GHz)", *budget.directivityDbi,
-         budget.diameter, o.unit.c_str(), o.frequency);
-  }
-}
-
 bool writeFile(const std::string& path, const std::string& bytes) {
   if (path == "-") {
     std::cout << bytes;
@@ -79,37 +65,45 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return !file.fail();
 }
 
+// The radiation analysis of a complete design for the feeds asked for: its
+// summary, and its JSON document when asked (added to the files). Returns the
+// exit status, 0 to go on.
+int analyseRadiation(std::ostream& summary, const lens::Design& design, const radiation::AnalysisRequest& request,
+                     const DesignOptions& o, const RadiationOptions& r,
+                     std::vector<std::pair<std::string, std::string>>& files) {
+  if (!wantsAnalysis(o, r)) return 0;
+  const radiation::Analysis analysis = radiation::analyse(design.request, request);
+  if (!analysis.ok()) {
+    line(summary, "No radiation analysis: %s", analysis.failure.c_str());
+    return EXIT_NO_LENS;
+  }
+  const radiation::BudgetContext context{&request, o.unit};
+  if (!request.feeds.empty()) summary << radiation::analysisSummary(analysis, context);
+  for (const auto& feed : analysis.feeds) summary << radiation::feedSummary(feed, analysis, context);
+  if (!r.json.empty()) files.emplace_back(r.json, radiation::designJson(design, analysis, context).dump(2) + "\n");
+  return 0;
+}
+
 }  // namespace
 
 // Runs the command once the options have passed their checks.
-int runDesign(const DesignOptions& o) {
+int runDesign(const DesignOptions& o, const RadiationOptions& r) {
   const int64_t count = checkCombination(o);
+  checkRadiationCombination(o, r);
+  // Feed tables are read before anything is written.
+  std::string ioError;
+  const radiation::AnalysisRequest analysisRequest = analysisRequestOf(o, r, ioError);
+  if (!ioError.empty()) {
+    std::cerr << "lensdesign: " << ioError << '\n';
+    return EXIT_IO_ERROR;
+  }
   const lens::LensRequest request = lensRequestOf(o);
   const double step = o.stepOption->count() > 0 ? o.step : o.radius / static_cast<double>(count - 1);
   const lens::Design design = lens::synthesize(request, step, count);
   // With the table on standard output the summary goes to standard error.
-  std::ostream& summary = o.csv == "-" ? std::cerr : std::cout;
+  std::ostream& summary = o.csv == "-" || r.json == "-" ? std::cerr : std::cout;
   printDesign(summary, design);
   if (!design.complete()) return EXIT_NO_LENS;
-
-  std::vector<double> theta, rho;
-  for (const auto& s : design.samples) {
-    theta.push_back(s.feedAngle);
-    rho.push_back(s.r2);
-  }
-  for (const std::string& text : o.apertures) {
-    const lens::Feed feed = *readFeed(text);
-    lens::Budget budget;
-    const auto problem = lens::apertureBudget(
-        theta, rho, feed,
-        o.unit.empty() ? std::nullopt : std::optional<double>(metresPerUnit(o.unit)),
-        o.unit.empty() ? std::nullopt : std::optional<double>(o.frequency), budget);
-    if (problem != lens::BudgetProblem::None) {
-      line(summary, "No aperture budget for the feed %s: %s", text.c_str(), lens::describe(problem).c_str());
-      return EXIT_NO_LENS;
-    }
-    printBudget(summary, feed, budget, o);
-  }
 
   const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
   const std::pair<const std::string*, std::function<std::string()>> outputs[] = {
@@ -120,6 +114,7 @@ int runDesign(const DesignOptions& o) {
   for (const auto& [path, render] : outputs) {
     if (!path->empty()) files.emplace_back(*path, render());
   }
+  if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, files)) return status;
   for (const auto& [path, bytes] : files) {
     if (!writeFile(path, bytes)) {
       std::cout.flush();
@@ -133,8 +128,10 @@ int runDesign(const DesignOptions& o) {
 void addDesignCommand(CLI::App& cli, int& status) {
   auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
   auto options = std::make_shared<DesignOptions>();
+  auto radiationOptions = std::make_shared<RadiationOptions>();
   addDesignOptions(*design, *options);
-  design->callback([&status, options] { status = runDesign(*options); });
+  addRadiationOptions(*design, *radiationOptions, *options);
+  design->callback([&status, options, radiationOptions] { status = runDesign(*options, *radiationOptions); });
 }
 
 }  // namespace app

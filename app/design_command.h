@@ -10,8 +10,9 @@ namespace app {
 void addDesignCommand(CLI::App& cli, int& status);
 
 struct DesignOptions;
+struct RadiationOptions;
 // Designs the lens the parsed options describe, prints its summary and writes
 // its files; returns the exit status (optimize writes its optimum this way).
-int runDesign(const DesignOptions& options);
+int runDesign(const DesignOptions& options, const RadiationOptions& radiation);
 
 }  // namespace app

@@ -114,15 +114,14 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   o.raysOption = design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
                      ->check(wholeBetween(1, MAX_SAMPLES))
                      ->needs(svg);
-  auto* aperture =
-      design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
+  design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
           ->check(expecting("a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB)",
                             [](const std::string& text) { return readFeed(text).has_value(); }));
+  // Needs a feed (--aperture or --feed): checked with the radiation options.
   o.frequencyOption = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
-                          ->check(positive)
-                          ->needs(aperture);
+                          ->check(positive);
   auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
                    ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   o.frequencyOption->needs(unit);

@@ -37,6 +37,7 @@ std::size_t figureColumn(const std::vector<sweep::Column>& columns, const std::s
   throw CLI::ValidationError(option, "a figure of the design (" + names + ") is expected, got '" + name + "'");
 }
 
+// The problem the options state; without columns, its free parameters alone.
 optimize::Problem problemOf(const OptimizeOptions& s, const std::vector<sweep::Column>& columns) {
   optimize::Problem problem;
   if (s.free.size() > optimize::MAX_FREE) {
@@ -54,6 +55,7 @@ optimize::Problem problemOf(const OptimizeOptions& s, const std::vector<sweep::C
     }
     problem.free.push_back(*free);
   }
+  if (columns.empty()) return problem;
   problem.goal.maximize = !s.maximize.empty();
   problem.goal.column = problem.goal.maximize ? figureColumn(columns, "--maximize", s.maximize)
                                               : figureColumn(columns, "--minimize", s.minimize);
@@ -91,24 +93,29 @@ void printOptimum(std::ostream& out, const optimize::Problem& problem, const opt
   }
 }
 
-int runOptimize(CLI::App& command, DesignOptions& o, const OptimizeOptions& s) {
+int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const OptimizeOptions& s) {
   if (s.maximize.empty() == s.minimize.empty()) {
     throw CLI::ValidationError("--maximize", "exactly one of --maximize and --minimize is expected");
   }
+  // The free parameters are read twice: first for the design's columns, then with them.
+  const auto freeOnly = problemOf(s, {});
   std::vector<sweep::Parameter> parameters;
-  std::vector<std::string> names;
-  for (const auto& text : s.free) {
-    std::string error;
-    if (const auto free = optimize::readFree(text, error)) parameters.push_back(free->parameter);
-  }
-  checkParameters(command, o, parameters, "--free");
-  const sweep::DesignEvaluator evaluator(designCaseOf(o), parameters);
-  // The columns at the lower corner: every point has the same ones.
+  std::vector<ParameterValues> bounds;
   std::vector<double> corner;
-  for (const auto& text : s.free) {
-    std::string error;
-    if (const auto free = optimize::readFree(text, error)) corner.push_back(free->low);
+  for (const auto& free : freeOnly.free) {
+    parameters.push_back(free.parameter);
+    bounds.push_back({free.parameter, {free.low, free.high}});
+    corner.push_back(free.low);
   }
+  checkParameters(command, o, r, bounds, "--free");
+  std::string readError;
+  sweep::DesignCase base = designCaseOf(o, r, readError);
+  if (!readError.empty()) {
+    std::cerr << "lensdesign: " << readError << '\n';
+    return EXIT_IO_ERROR;
+  }
+  const sweep::DesignEvaluator evaluator(std::move(base), parameters);
+  // Every point has the columns of the lower corner.
   const auto columns = sweep::designColumns(evaluator.caseAt(corner), o.unit);
   const optimize::Problem problem = problemOf(s, columns);
 
@@ -121,10 +128,7 @@ int runOptimize(CLI::App& command, DesignOptions& o, const OptimizeOptions& s) {
   const auto outcome = optimize::solve(problem, evaluator, settings);
   progress.finish();
   if (outcome.stopped) {
-    const int signal = records::pendingStopSignal();
-    std::cerr << "lensdesign: stopped by " << (signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal")
-              << " after " << outcome.evaluations << " designs; nothing written\n";
-    return 128 + (signal != 0 ? signal : SIGINT);
+    return stoppedBySignal("after " + std::to_string(outcome.evaluations) + " designs; nothing written");
   }
   if (!outcome.feasible) {
     std::cout.flush();
@@ -140,12 +144,12 @@ int runOptimize(CLI::App& command, DesignOptions& o, const OptimizeOptions& s) {
     }
     return EXIT_NO_LENS;
   }
-  std::ostream& summary = (o.csv == "-") ? std::cerr : std::cout;
+  std::ostream& summary = (o.csv == "-" || r.json == "-") ? std::cerr : std::cout;
   printOptimum(summary, problem, outcome, columns);
   for (std::size_t i = 0; i < problem.free.size(); ++i) {
-    setParameterOption(command, o, problem.free[i].parameter, outcome.values[i]);
+    setParameterOption(command, o, r, problem.free[i].parameter, outcome.values[i]);
   }
-  return runDesign(o);
+  return runDesign(o, r);
 }
 
 }  // namespace
@@ -153,8 +157,9 @@ int runOptimize(CLI::App& command, DesignOptions& o, const OptimizeOptions& s) {
 void addOptimizeCommand(CLI::App& cli, int& status) {
   auto* command = cli.add_subcommand("optimize", "Find the design that makes a figure largest or smallest");
   auto options = std::make_shared<DesignOptions>();
+  auto radiation = std::make_shared<RadiationOptions>();
   auto optimizeOptions = std::make_shared<OptimizeOptions>();
-  addParameterDesignOptions(*command, *options, true);
+  addParameterDesignOptions(*command, *options, *radiation, true);
   command->add_option("--maximize", optimizeOptions->maximize, "The figure to make largest (gain, directivity, ...)");
   command->add_option("--minimize", optimizeOptions->minimize, "The figure to make smallest (mass, center-thickness, ...)");
   command->add_option("--free", optimizeOptions->free, "A free parameter within bounds: NAME=LOW:HIGH (1 to 4)")
@@ -165,8 +170,8 @@ void addOptimizeCommand(CLI::App& cli, int& status) {
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   addRunOptions(*command, optimizeOptions->run);
-  command->callback([&status, command, options, optimizeOptions] {
-    status = runOptimize(*command, *options, *optimizeOptions);
+  command->callback([&status, command, options, radiation, optimizeOptions] {
+    status = runOptimize(*command, *options, *radiation, *optimizeOptions);
   });
 }
 

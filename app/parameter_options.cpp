@@ -2,17 +2,22 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
+#include <variant>
 
+#include "records/stop_signals.h"
 #include "sweep/progress.h"
 #include "sweep/table_writers.h"
 
 namespace app {
 namespace {
 
+using sweep::Parameter;
+
 // Lens options the design requires, which a parameter may give instead.
-constexpr sweep::Parameter REQUIRED[] = {sweep::Parameter::Eps, sweep::Parameter::Radius,
-                                         sweep::Parameter::EdgeDistance, sweep::Parameter::EdgeThickness};
+constexpr Parameter REQUIRED[] = {Parameter::Eps, Parameter::Radius, Parameter::EdgeDistance,
+                                  Parameter::EdgeThickness};
 
 // Options of the design command for the files of one lens.
 constexpr const char* ONE_LENS_FILES[] = {"--stl", "--segments", "--scale", "--rays"};
@@ -22,17 +27,53 @@ bool given(const CLI::App& command, std::string_view option) {
   return found != nullptr && found->count() > 0;
 }
 
-bool contains(const std::vector<sweep::Parameter>& parameters, sweep::Parameter parameter) {
-  for (const auto p : parameters) {
-    if (p == parameter) return true;
+const ParameterValues* find(const std::vector<ParameterValues>& parameters, Parameter parameter) {
+  for (const auto& p : parameters) {
+    if (p.parameter == parameter) return &p;
   }
-  return false;
+  return nullptr;
+}
+
+// Every feed model with every beamwidth and level it will be given.
+void checkFeedValues(const RadiationOptions& r, const DesignOptions& o, const std::vector<ParameterValues>& parameters,
+                     const std::string& option) {
+  const auto* beamwidths = find(parameters, Parameter::FeedBeamwidth);
+  const auto* levels = find(parameters, Parameter::FeedLevel);
+  if (!beamwidths && !levels) return;
+  if (o.apertures.empty() && r.feeds.empty()) {
+    throw CLI::ValidationError(option, "a feed (--aperture or --feed) for feed-beamwidth and feed-level is expected");
+  }
+  std::vector<radiation::FeedText> models;
+  for (const auto& text : o.apertures) {
+    const auto feed = *readFeed(text);
+    models.push_back({"cos-half", feed.beamwidth, feed.level, ""});
+  }
+  for (const auto& text : r.feeds) models.push_back(std::get<radiation::FeedText>(radiation::readFeedText(text)));
+  for (const auto& model : models) {
+    if (model.model == "table") {
+      throw CLI::ValidationError(option, "feeds with a beamwidth and a level (not table:" + model.file +
+                                             ") for feed-beamwidth and feed-level are expected");
+    }
+    const std::vector<double> bw = beamwidths ? beamwidths->values : std::vector<double>{model.beamwidthDeg};
+    const std::vector<double> level = levels ? levels->values : std::vector<double>{model.levelDb};
+    for (const double b : bw) {
+      for (const double l : level) {
+        const std::string text = model.model + ":" + sweep::shortest(b) + "," + sweep::shortest(l);
+        const auto read = radiation::readFeedText(text);
+        if (const auto* refusal = std::get_if<std::string>(&read)) {
+          throw CLI::ValidationError(option, *refusal + ", got '" + text + "'");
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
 
-void addParameterDesignOptions(CLI::App& command, DesignOptions& options, bool lensFiles) {
+void addParameterDesignOptions(CLI::App& command, DesignOptions& options, RadiationOptions& radiation,
+                               bool lensFiles) {
   addDesignOptions(command, options);
+  addRadiationOptions(command, radiation, options);
   for (const auto parameter : REQUIRED) {
     command.get_option(std::string(sweep::infoOf(parameter).option))->required(false);
   }
@@ -40,17 +81,18 @@ void addParameterDesignOptions(CLI::App& command, DesignOptions& options, bool l
     if (lensFiles) break;
     if (auto* option = command.get_option_no_throw(name)) command.remove_option(option);
   }
-  // The frequency may be a parameter: its pairing with the unit and the feeds is checked after parsing.
+  // The frequency may be a parameter: what goes with it is checked after parsing.
   CLI::Option* unit = command.get_option("--unit");
   options.frequencyOption->remove_needs(unit);
   unit->remove_needs(options.frequencyOption);
   if (auto* aperture = command.get_option_no_throw("--aperture")) options.frequencyOption->remove_needs(aperture);
+  radiation.lossTangentOption->remove_needs(options.frequencyOption);
 }
 
-void checkParameters(const CLI::App& command, const DesignOptions& options,
-                     const std::vector<sweep::Parameter>& parameters, const std::string& option) {
-  for (const auto parameter : parameters) {
-    const auto& info = sweep::infoOf(parameter);
+void checkParameters(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r,
+                     const std::vector<ParameterValues>& parameters, const std::string& option) {
+  for (const auto& p : parameters) {
+    const auto& info = sweep::infoOf(p.parameter);
     if (info.option != "--feed" && given(command, info.option)) {
       throw CLI::ValidationError(option, std::string(info.name) + " given once is expected, got it also as " +
                                              std::string(info.option));
@@ -58,64 +100,67 @@ void checkParameters(const CLI::App& command, const DesignOptions& options,
   }
   for (const auto parameter : REQUIRED) {
     const auto& info = sweep::infoOf(parameter);
-    if (!given(command, info.option) && !contains(parameters, parameter)) {
+    if (!given(command, info.option) && !find(parameters, parameter)) {
       throw CLI::RequiredError(std::string(info.option) + " (or " + option + " " + std::string(info.name) + "=...)");
     }
   }
-  const bool sphere = options.surface == "sphere";
-  const bool center = given(command, "--center") || contains(parameters, sweep::Parameter::Center);
+  const bool sphere = o.surface == "sphere";
+  const bool center = given(command, "--center") || find(parameters, Parameter::Center);
   if (sphere && !center) throw CLI::RequiredError("--center (with --surface sphere)");
   if (!sphere && center) throw CLI::ValidationError("--center", "applies to --surface sphere only");
-  const bool frequency = given(command, "--frequency") || contains(parameters, sweep::Parameter::Frequency);
+  const bool frequency = given(command, "--frequency") || find(parameters, Parameter::Frequency);
   if (frequency != given(command, "--unit")) {
-    throw CLI::ValidationError(option, "--frequency and --unit together is expected");
+    throw CLI::ValidationError(option, "--frequency and --unit together are expected");
   }
-  const bool feeds = !options.apertures.empty();
-  if (frequency && !feeds) throw CLI::ValidationError("--frequency", "a feed (--aperture) to go with it is expected");
-  for (const auto parameter : {sweep::Parameter::FeedBeamwidth, sweep::Parameter::FeedLevel}) {
-    if (contains(parameters, parameter) && !feeds) {
-      throw CLI::ValidationError(option, std::string(sweep::infoOf(parameter).name) +
-                                             " needs a feed (--aperture) to change");
+  const bool feeds = !o.apertures.empty() || !r.feeds.empty();
+  if (!feeds) {
+    for (const char* name : {"--frequency", "--loss-tangent", "--matching"}) {
+      if (given(command, name)) throw CLI::RequiresError(name, "--aperture or --feed");
     }
   }
-  for (const auto parameter : {sweep::Parameter::ApertureDiameter, sweep::Parameter::CenterThickness,
-                               sweep::Parameter::LossTangent}) {
-    if (contains(parameters, parameter)) {
+  const bool loss = given(command, "--loss-tangent") || find(parameters, Parameter::LossTangent);
+  if (loss && !frequency) throw CLI::RequiresError("--loss-tangent", "--frequency");
+  checkFeedValues(r, o, parameters, option);
+  for (const auto parameter : {Parameter::ApertureDiameter, Parameter::CenterThickness}) {
+    if (find(parameters, parameter)) {
       throw CLI::ValidationError(option, std::string(sweep::infoOf(parameter).name) +
                                              " is not yet an option of the design");
     }
   }
-  if (options.stepOption->count() == 0 && options.samplesOption->count() == 0) {
-    throw CLI::RequiredError("--step or --samples");
-  }
+  if (o.stepOption->count() == 0 && o.samplesOption->count() == 0) throw CLI::RequiredError("--step or --samples");
 }
 
-sweep::DesignCase designCaseOf(const DesignOptions& o) {
+sweep::DesignCase designCaseOf(const DesignOptions& o, const RadiationOptions& r, std::string& ioError) {
   sweep::DesignCase design;
   design.lens = lensRequestOf(o);
   if (o.stepOption->count() > 0) design.step = o.step;
   design.samples = o.samples;
-  for (const auto& text : o.apertures) design.feeds.push_back(*readFeed(text));
-  if (!o.unit.empty()) {
-    design.metresPerUnit = metresPerUnit(o.unit);
-    if (o.frequencyOption->count() > 0) design.frequencyGHz = o.frequency;
-  }
+  design.analysis = analysisRequestOf(o, r, ioError);
+  design.analysis.wantField = false;
+  if (o.frequencyOption->count() == 0) design.analysis.frequencyGHz.reset();
   return design;
 }
 
-void setParameterOption(CLI::App& command, DesignOptions& options, sweep::Parameter parameter, double value) {
-  const std::string text = sweep::shortest(value);
-  if (parameter == sweep::Parameter::FeedBeamwidth || parameter == sweep::Parameter::FeedLevel) {
-    for (auto& feed : options.apertures) {
+void setParameterOption(CLI::App& command, DesignOptions& o, RadiationOptions& r, Parameter parameter,
+                        double value) {
+  if (parameter == Parameter::FeedBeamwidth || parameter == Parameter::FeedLevel) {
+    for (auto& feed : o.apertures) {
       const auto comma = feed.find(',');
-      feed = parameter == sweep::Parameter::FeedBeamwidth ? text + feed.substr(comma)
-                                                           : feed.substr(0, comma + 1) + text;
+      feed = parameter == Parameter::FeedBeamwidth ? sweep::shortest(value) + feed.substr(comma)
+                                                   : feed.substr(0, comma + 1) + sweep::shortest(value);
+    }
+    for (auto& text : r.feeds) {
+      const auto model = std::get<radiation::FeedText>(radiation::readFeedText(text));
+      if (model.model == "table") continue;
+      radiation::FeedText changed = model;
+      (parameter == Parameter::FeedBeamwidth ? changed.beamwidthDeg : changed.levelDb) = value;
+      text = changed.model + ":" + sweep::shortest(changed.beamwidthDeg) + "," + sweep::shortest(changed.levelDb);
     }
     return;
   }
   CLI::Option* option = command.get_option(std::string(sweep::infoOf(parameter).option));
   option->clear();
-  option->add_result(text);
+  option->add_result(sweep::shortest(value));
   option->run_callback();
 }
 
@@ -123,6 +168,14 @@ void addRunOptions(CLI::App& command, RunOptions& options) {
   command.add_option("--jobs", options.jobs, "Threads evaluating the points (default: every core)")
       ->check(wholeBetween(1, 1024));
   command.add_flag("--quiet", options.quiet, "No progress line on standard error");
+}
+
+int stoppedBySignal(const std::string& what) {
+  const int signal = records::pendingStopSignal();
+  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "SIGINT";
+  std::cout.flush();
+  std::cerr << "lensdesign: stopped by " << name << "; " << what << '\n';
+  return 128 + (signal != 0 ? signal : SIGINT);
 }
 
 ProgressLine::ProgressLine(bool quiet) : enabled_(!quiet && ::isatty(2) != 0) {}

@@ -32,7 +32,7 @@ namespace {
 
 struct SweepOptions {
   std::vector<std::string> vary;
-  std::string json, plot, best;
+  std::string plot, best;
   RunOptions run;
 };
 
@@ -167,23 +167,33 @@ class ChartCollector {
   std::vector<sweep::Curve> curves_;
 };
 
-int runSweep(const CLI::App& command, const DesignOptions& o, const SweepOptions& s) {
+int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r, const SweepOptions& s) {
   const auto axes = readAxes(s.vary);
   std::vector<sweep::Parameter> parameters;
-  for (const auto& axis : axes) parameters.push_back(axis.parameter);
-  checkParameters(command, o, parameters, "--vary");
+  std::vector<ParameterValues> values;
+  for (const auto& axis : axes) {
+    parameters.push_back(axis.parameter);
+    values.push_back({axis.parameter, axis.values});
+  }
+  checkParameters(command, o, r, values, "--vary");
   if (!o.svg.empty() && s.plot.empty()) throw CLI::RequiredError("--plot (with --svg)");
-  checkFileRoles({{"--csv", o.csv}, {"--json", s.json}, {"--svg", o.svg}});
+  checkFileRoles({{"--csv", o.csv}, {"--json", r.json}, {"--svg", o.svg}});
   if (o.svg == "-") throw CLI::ValidationError("--svg", "a file name (not -) is expected");
 
+  std::string readError;
+  sweep::DesignCase base = designCaseOf(o, r, readError);
+  if (!readError.empty()) {
+    std::cerr << "lensdesign: " << readError << '\n';
+    return EXIT_IO_ERROR;
+  }
   const sweep::Grid grid(axes);
-  const sweep::DesignEvaluator evaluator(designCaseOf(o), parameters);
+  const sweep::DesignEvaluator evaluator(std::move(base), parameters);
   std::vector<double> firstValues(parameters.size());
   grid.valuesAt(0, firstValues);
   const sweep::DesignCase firstCase = evaluator.caseAt(firstValues);
   sweep::TableLayout layout;
   for (const auto p : parameters) layout.parameters.push_back(sweep::columnName(p, o.unit));
-  layout.feeds = !firstCase.feeds.empty();
+  layout.feeds = !firstCase.analysis.feeds.empty();
   layout.figures = sweep::designColumns(firstCase, o.unit);
 
   int plotted = -1;
@@ -200,7 +210,7 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const SweepOptions
 
   StreamedOutput csv, json;
   if (!o.csv.empty() && !csv.open(o.csv)) return ioError(o.csv);
-  if (!s.json.empty() && !json.open(s.json)) return ioError(s.json);
+  if (!r.json.empty() && !json.open(r.json)) return ioError(r.json);
   std::string csvBuffer = csv.active() ? sweep::csvHeader(layout) : std::string();
   std::string jsonBuffer = json.active() ? sweep::jsonHead(layout) : std::string();
   bool firstJsonRow = true, writeFailed = false;
@@ -213,7 +223,7 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const SweepOptions
 
   std::optional<sweep::BestRow> best;
   std::optional<ChartCollector> chart;
-  if (!o.svg.empty()) chart.emplace(grid, firstCase.feeds.size(), layout);
+  if (!o.svg.empty()) chart.emplace(grid, firstCase.analysis.feeds.size(), layout);
   std::size_t rows = 0, failed = 0;
   const auto consume = [&](std::size_t index, std::span<const double> values,
                            const std::vector<sweep::Row>& pointRows) {
@@ -250,18 +260,14 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const SweepOptions
 
   if (json.active()) jsonBuffer += sweep::jsonTail(layout, outcome.done, !outcome.stopped, best);
   flush(true);
-  if (writeFailed) return ioError(!csv.active() || csv.path().empty() ? s.json : o.csv);
+  if (writeFailed) return ioError(!csv.active() ? r.json : o.csv);
   if (!csv.commit()) return ioError(o.csv);
-  if (!json.commit()) return ioError(s.json);
+  if (!json.commit()) return ioError(r.json);
 
-  std::ostream& summary = (o.csv == "-" || s.json == "-") ? std::cerr : std::cout;
+  std::ostream& summary = (o.csv == "-" || r.json == "-") ? std::cerr : std::cout;
   if (outcome.stopped) {
-    const int signal = records::pendingStopSignal();
-    std::cout.flush();
-    std::cerr << "lensdesign: stopped by " << (signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal")
-              << " after " << outcome.done << " of " << grid.size()
-              << " points; the tables hold the rows finished so far\n";
-    return 128 + (signal != 0 ? signal : SIGINT);
+    return stoppedBySignal("after " + std::to_string(outcome.done) + " of " + std::to_string(grid.size()) +
+                           " points; the tables hold the rows finished so far");
   }
   if (chart) {
     sweep::SweepChart description;
@@ -286,8 +292,10 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const SweepOptions
 void addSweepCommand(CLI::App& cli, int& status) {
   auto* command = cli.add_subcommand("sweep", "Design a lens at every point of a grid of parameters");
   auto options = std::make_shared<DesignOptions>();
+  auto radiation = std::make_shared<RadiationOptions>();
   auto sweepOptions = std::make_shared<SweepOptions>();
-  addParameterDesignOptions(*command, *options, false);
+  addParameterDesignOptions(*command, *options, *radiation, false);
+  command->get_option("--json")->description("Write the rows as JSON (- for standard output)");
   command->get_option("--csv")->description("Write the rows as CSV (- for standard output)");
   command->get_option("--svg")->description("Write the chart of the --plot column as SVG");
   command->add_option("--vary", sweepOptions->vary,
@@ -295,13 +303,12 @@ void addSweepCommand(CLI::App& cli, int& status) {
       ->required()
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  command->add_option("--json", sweepOptions->json, "Write the rows as JSON (- for standard output)");
   command->add_option("--plot", sweepOptions->plot, "The column the chart (--svg) shows and the best row is of");
   command->add_option("--best", sweepOptions->best, "The best row has the largest (max) or smallest (min) value")
       ->check(oneOf({"max", "min"}, "max or min"));
   addRunOptions(*command, sweepOptions->run);
-  command->callback([&status, command, options, sweepOptions] {
-    status = runSweep(*command, *options, *sweepOptions);
+  command->callback([&status, command, options, radiation, sweepOptions] {
+    status = runSweep(*command, *options, *radiation, *sweepOptions);
   });
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lens/aperture_budget.h"
 #include "lens/lens_synthesis.h"
+#include "radiation/analysis.h"
 
 namespace sweep {
 
@@ -19,9 +19,7 @@ struct DesignCase {
   lens::LensRequest lens;
   std::optional<double> step;  // radial step of the samples, or
   int64_t samples = 0;         // their number, when no step is given
-  std::vector<lens::Feed> feeds;
-  std::optional<double> metresPerUnit;  // with a unit and a frequency: directivity
-  std::optional<double> frequencyGHz;
+  radiation::AnalysisRequest analysis;  // the feeds, frequency, unit, losses and matching
 };
 
 // A column of figures: its key and its unit ("center_thickness", "mm"); the
@@ -51,7 +49,8 @@ std::vector<Column> designColumns(const DesignCase& design, const std::string& l
 // radius as the design command counts them, else the given number.
 int64_t sampleCount(const DesignCase& design);
 
-// Designs the lens and forms each feed's budget.
+// Designs the lens as the design command does (the same sampling, so the same
+// failure where no lens exists) and analyses it for every feed.
 std::vector<Row> evaluate(const DesignCase& design);
 
 }  // namespace sweep

@@ -34,6 +34,17 @@ constexpr ParameterInfo PARAMETERS[] = {
 
 }  // namespace
 
+radiation::FeedText feedText(const radiation::Feed& feed, Parameter parameter, double value) {
+  radiation::FeedText text{feed.model, feed.beamwidthDeg, feed.levelDb, feed.file};
+  (parameter == Parameter::FeedBeamwidth ? text.beamwidthDeg : text.levelDb) = value;
+  return text;
+}
+
+radiation::Feed changedFeed(const radiation::Feed& feed, Parameter parameter, double value) {
+  if (feed.model == "table") return feed;
+  return radiation::analyticFeed(feedText(feed, parameter, value));
+}
+
 std::optional<Parameter> parameterNamed(std::string_view name) {
   for (const auto& info : PARAMETERS) {
     if (info.name == name) return info.parameter;
@@ -75,16 +86,14 @@ void apply(Parameter parameter, double value, DesignCase& design) {
     case Parameter::EdgeDistance: design.lens.edgeDistance = value; return;
     case Parameter::EdgeThickness: design.lens.edgeThickness = value; return;
     case Parameter::Center: design.lens.center = value; return;
-    case Parameter::Frequency: design.frequencyGHz = value; return;
+    case Parameter::Frequency: design.analysis.frequencyGHz = value; return;
+    case Parameter::LossTangent: design.analysis.lossTangent = value; return;
     case Parameter::FeedBeamwidth:
-      for (auto& feed : design.feeds) feed.beamwidth = value;
-      return;
     case Parameter::FeedLevel:
-      for (auto& feed : design.feeds) feed.level = value;
+      for (auto& feed : design.analysis.feeds) feed = changedFeed(feed, parameter, value);
       return;
     case Parameter::ApertureDiameter:
     case Parameter::CenterThickness:
-    case Parameter::LossTangent:
       return;  // not yet options of the design
   }
 }

@@ -48,6 +48,11 @@ std::string parameterNames();
 // "frequency_ghz", "feed_beamwidth_deg"; lengthUnit empty for plain design units.
 std::string columnName(Parameter parameter, const std::string& lengthUnit);
 
+// A feed with its beamwidth or level changed (a table feed has neither and
+// stays as it is); feedText is the model text that feed would be read from.
+radiation::FeedText feedText(const radiation::Feed& feed, Parameter parameter, double value);
+radiation::Feed changedFeed(const radiation::Feed& feed, Parameter parameter, double value);
+
 // Sets the parameter in the design; the feed parameters change every feed.
 void apply(Parameter parameter, double value, DesignCase& design);
 

@@ -171,6 +171,8 @@ int columnIndex(const std::vector<Column>& columns, const std::string& name) {
   for (char& c : wanted) {
     if (c == '-') c = '_';
   }
+  // The budget's total is the aperture efficiency.
+  if (wanted == "efficiency" || wanted == "efficiency_db") wanted = "total";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].key == wanted || columns[i].header() == wanted) return static_cast<int>(i);
   }

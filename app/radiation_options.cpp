@@ -1,0 +1,117 @@
+#include "app/radiation_options.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <variant>
+
+#include "radiation/feed.h"
+
+namespace app {
+namespace {
+
+// "--feed: <what was expected>, got '<text>'".
+CLI::Validator feedModel() {
+  return CLI::Validator(
+      [](std::string& text) {
+        const auto read = radiation::readFeedText(text);
+        const auto* refusal = std::get_if<std::string>(&read);
+        return refusal ? *refusal + ", got '" + text + "'" : std::string();
+      },
+      "", "");
+}
+
+radiation::Matching matchingOf(const std::string& word) {
+  if (word == "inner") return radiation::Matching::Inner;
+  if (word == "outer") return radiation::Matching::Outer;
+  if (word == "both") return radiation::Matching::Both;
+  return radiation::Matching::None;
+}
+
+// The whole file, or the system's reason it cannot be read.
+bool readWholeFile(const std::string& path, std::string& text, std::string& reason) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  text = bytes.str();
+  return true;
+}
+
+}  // namespace
+
+void addRadiationOptions(CLI::App& design, RadiationOptions& r, DesignOptions& o) {
+  r.feedOption = design.add_option("--feed", r.feeds,
+                                   "Feed model (repeatable): cos-half:BW,LEVEL, cosq:BW,LEVEL, gauss:BW,LEVEL "
+                                   "or table:FILE.csv")
+                     ->expected(1)
+                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                     ->check(feedModel());
+  r.lossTangentOption =
+      design.add_option("--loss-tangent", r.lossTangent, "Loss tangent of the lens material (needs --frequency)")
+          ->check(numberWhere("a loss tangent of 0 or more", [](double v) { return v >= 0.0; }))
+          ->needs(o.frequencyOption);
+  r.matchingOption =
+      design.add_option("--matching", r.matching, "Quarter-wave matching layer on the inner, outer or both faces")
+          ->check(oneOf({"inner", "outer", "both"}, "inner, outer or both"));
+  design.add_option("--json", r.json, "Write the design and its budget as JSON (- for standard output)");
+}
+
+bool wantsAnalysis(const DesignOptions& o, const RadiationOptions& r) {
+  return !o.apertures.empty() || !r.feeds.empty() || !r.json.empty();
+}
+
+void checkRadiationCombination(const DesignOptions& o, const RadiationOptions& r) {
+  const bool feeds = !o.apertures.empty() || !r.feeds.empty();
+  if (!feeds) {
+    for (const CLI::Option* option : {o.frequencyOption, r.lossTangentOption, r.matchingOption}) {
+      if (option->count() > 0) throw CLI::RequiresError(option->get_name(), "--aperture or --feed");
+    }
+  }
+  const std::pair<const char*, const std::string*> others[] = {{"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}};
+  for (const auto& [name, path] : others) {
+    if (!r.json.empty() && r.json == *path) {
+      throw CLI::ValidationError("--json", std::string("a file other than that of ") + name + " is expected");
+    }
+  }
+}
+
+radiation::AnalysisRequest analysisRequestOf(const DesignOptions& o, const RadiationOptions& r, std::string& ioError) {
+  radiation::AnalysisRequest request;
+  for (const std::string& text : o.apertures) {
+    const lens::Feed feed = *readFeed(text);
+    request.feeds.push_back(radiation::cosHalfFeed(feed.beamwidth, feed.level));
+  }
+  for (const std::string& text : r.feeds) {
+    const auto model = std::get<radiation::FeedText>(radiation::readFeedText(text));
+    if (model.model != "table") {
+      request.feeds.push_back(radiation::analyticFeed(model));
+      continue;
+    }
+    std::string bytes, reason;
+    if (!readWholeFile(model.file, bytes, reason)) {
+      ioError = "input/output error: cannot read '" + model.file + "': " + reason;
+      return request;
+    }
+    const auto table = radiation::readFeedTable(bytes, model.file);
+    if (const auto* refusal = std::get_if<std::string>(&table)) throw CLI::ValidationError("--feed", *refusal);
+    request.feeds.push_back(radiation::tableFeed(std::get<radiation::FeedTable>(table), model.file));
+  }
+  if (!o.unit.empty()) {
+    request.frequencyGHz = o.frequency;
+    request.metresPerUnit = metresPerUnit(o.unit);
+  }
+  request.lossTangent = r.lossTangent;
+  request.matching = matchingOf(r.matching);
+  return request;
+}
+
+}  // namespace app

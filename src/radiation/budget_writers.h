@@ -1,0 +1,34 @@
+// Writers of a radiation analysis: the summary lines of the design command
+// and its JSON document. They read values and return text; nothing here opens
+// a file.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "lens/lens_synthesis.h"
+#include "radiation/analysis.h"
+
+namespace radiation {
+
+// What the analysis was asked, as the writers name it.
+struct BudgetContext {
+  const AnalysisRequest* request = nullptr;
+  std::string unit;  // the design's length unit (empty without one)
+};
+
+// The lines that hold for every feed: the analysis sampling, the matching
+// layers, the warnings.
+std::string analysisSummary(const Analysis& analysis, const BudgetContext& context);
+
+// The block of one feed: its model, the illumination figures, the budget
+// terms, directivity and realised gain (or why they are left out).
+std::string feedSummary(const FeedAnalysis& feed, const Analysis& analysis, const BudgetContext& context);
+
+// The design (printed samples) and the analysis as one JSON document:
+// design.{...}, analysis.{...}, feeds[] with feed, budget_db, directivity_dbi,
+// gain_dbi (null where left out). Infinite figures are null.
+nlohmann::ordered_json designJson(const lens::Design& design, const Analysis& analysis, const BudgetContext& context);
+
+}  // namespace radiation
