@@ -40,7 +40,7 @@ test-sanitize: test-deps
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench:
-	@sh .ci/test-deps cmake g++ libbenchmark-dev
+	@sh .ci/test-deps cmake g++ libbenchmark-dev python3-numpy python3-scipy
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLENS_TESTS=OFF -DLENS_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lens_bench
 	./$(BENCH_BUILD)/lens_bench

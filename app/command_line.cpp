@@ -7,6 +7,7 @@
 
 #include "app/design_command.h"
 #include "app/exit_status.h"
+#include "app/pattern_command.h"
 #include "app/session.h"
 #include "app/optimize_command.h"
 #include "app/svg_command.h"
@@ -47,7 +48,7 @@ void addSessionOptions(CLI::App& cli, SessionOptions& options) {
 int usageError(const CLI::App& cli, const CLI::Error& error) {
   std::cerr << "lensdesign: " << error.what() << '\n';
   std::cerr << "Usage: " << cli.get_name()
-            << " [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ...; "
+            << " [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ... | pattern ...; "
                "'lensdesign --help' tells more\n";
   return EXIT_USAGE;
 }
@@ -64,6 +65,7 @@ int parseAndRun(int argc, char** argv) {
   addDesignCommand(cli, status);
   addSweepCommand(cli, status);
   addOptimizeCommand(cli, status);
+  addPatternCommand(cli, status);
   for (CLI::App* command : cli.get_subcommands({})) {
     command->excludes(cli.get_option("--replies"));
     command->excludes(cli.get_option("--svg"));

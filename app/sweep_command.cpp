@@ -271,9 +271,13 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOpt
   }
   if (chart) {
     sweep::SweepChart description;
-    description.title = layout.figures[plotted].header() + " against " + layout.parameters[0];
-    description.xLabel = layout.parameters[0];
-    description.yLabel = layout.figures[plotted].header();
+    const auto& column = layout.figures[plotted];
+    const auto& first = sweep::infoOf(parameters[0]);
+    description.title = column.key + " against " + std::string(first.name);
+    description.xLabel = first.name;
+    description.xUnit = sweep::unitOf(parameters[0], o.unit);
+    description.yLabel = column.key;
+    description.yUnit = column.unit;
     description.curves = chart->take();
     if (best) description.best = std::make_pair(best->values[0], best->row.figures[plotted]);
     StreamedOutput svg;

@@ -63,20 +63,24 @@ std::string parameterNames() {
   return names;
 }
 
+std::string unitOf(Parameter parameter, const std::string& lengthUnit) {
+  switch (infoOf(parameter).measure) {
+    case Measure::Length: return lengthUnit;
+    case Measure::Frequency: return "ghz";
+    case Measure::Degrees: return "deg";
+    case Measure::Decibels: return "db";
+    case Measure::None: return "";
+  }
+  return "";
+}
+
 std::string columnName(Parameter parameter, const std::string& lengthUnit) {
-  const auto& info = infoOf(parameter);
-  std::string name(info.name);
+  std::string name(infoOf(parameter).name);
   for (char& c : name) {
     if (c == '-') c = '_';
   }
-  switch (info.measure) {
-    case Measure::Length: return lengthUnit.empty() ? name : name + "_" + lengthUnit;
-    case Measure::Frequency: return name + "_ghz";
-    case Measure::Degrees: return name + "_deg";
-    case Measure::Decibels: return name + "_db";
-    case Measure::None: return name;
-  }
-  return name;
+  const std::string unit = unitOf(parameter, lengthUnit);
+  return unit.empty() ? name : name + "_" + unit;
 }
 
 void apply(Parameter parameter, double value, DesignCase& design) {

@@ -53,6 +53,10 @@ std::string columnName(Parameter parameter, const std::string& lengthUnit);
 radiation::FeedText feedText(const radiation::Feed& feed, Parameter parameter, double value);
 radiation::Feed changedFeed(const radiation::Feed& feed, Parameter parameter, double value);
 
+// The unit of the parameter's values, as in a column name ("mm", "ghz",
+// "deg", "db"; empty for eps and loss-tangent, and for lengths without a unit).
+std::string unitOf(Parameter parameter, const std::string& lengthUnit);
+
 // Sets the parameter in the design; the feed parameters change every feed.
 void apply(Parameter parameter, double value, DesignCase& design);
 

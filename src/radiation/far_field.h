@@ -1,0 +1,62 @@
+// The far field of a rotationally symmetric aperture: the aperture integral of
+// a radiation::ApertureField with the (1 + cos theta)/2 obliquity factor of a
+// Huygens source, as three cuts (Ludwig's third definition) and the figures
+// an antenna engineer reads off them.
+//
+// With a0 = (a_E + a_H)/2 and a2 = (a_E - a_H)/2, both times exp(j phase),
+// and u = sin theta:
+//   I0(u) = int a0 J0(k rho u) rho drho,   I2(u) = int a2 J2(k rho u) rho drho
+//   co-polar E-plane ~ I0 - I2, H-plane ~ I0 + I2, cross-polar (45 deg) ~ I2.
+// Gains are in dBi: 4 pi times the radiation intensity over the power that
+// crosses the aperture, pi int (a_E^2 + a_H^2) rho drho.
+//
+// The wavelength is in the unit of rho. Double precision throughout: the
+// sidelobes sit 20 to 60 dB under the beam, where single precision's seven
+// digits would leave too few for the 0.01 dB the figures are quoted to.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "radiation/aperture_field.h"
+
+namespace radiation {
+
+// A gain of exactly nothing (the cross-polar cut of an x-polarised aperture)
+// is written at this floor, in dBi, so every figure stays a finite number.
+inline constexpr double GAIN_FLOOR_DBI = -200.0;
+
+// The cuts at the angles thetaDeg[i]: gains in dBi.
+struct PatternCuts {
+  std::vector<double> thetaDeg;
+  std::vector<double> ePlaneDbi;   // co-polar, phi = 0
+  std::vector<double> hPlaneDbi;   // co-polar, phi = 90 deg
+  std::vector<double> cross45Dbi;  // cross-polar, phi = 45 deg
+};
+
+// What the patterns say, found on the integral itself (not on the cut grid).
+struct PatternFigures {
+  double directivityDbi = 0.0;  // peak co-polar gain (on the axis for an in-phase field)
+  double taperEfficiency = 0.0;  // directivity over (pi D / lambda)^2, D = 2 rho_max
+  double apertureDiameter = 0.0;  // 2 rho_max, in the unit of rho
+  std::optional<double> hpbwEDeg, hpbwHDeg;        // full -3 dB width; none if the cut stays above
+  std::optional<double> sidelobeEDb, sidelobeHDb;  // first sidelobe over the peak, dB (negative); none without a null
+  std::optional<double> crossPeakDb;               // cross-polar peak over the co-polar peak; none if no cross-polar field
+};
+
+struct FarField {
+  PatternCuts cuts;
+  PatternFigures figures;
+};
+
+// Angles from 0 to 90 degrees at the step (90 itself when the step divides
+// it): the grid of the cuts.
+std::vector<double> thetaGrid(double thetaStepDeg);
+
+// The patterns and figures of a field that radiation::checkApertureField
+// accepts, at a wavelength above 0 (unit of rho) and a step in (0, 90]
+// degrees. Throws std::invalid_argument otherwise.
+FarField farField(const ApertureField& field, double wavelength, double thetaStepDeg);
+
+}  // namespace radiation
