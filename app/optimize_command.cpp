@@ -107,9 +107,9 @@ int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const 
     bounds.push_back({free.parameter, {free.low, free.high}});
     corner.push_back(free.low);
   }
-  checkParameters(command, o, r, bounds, "--free");
+  checkParameters(command, o, r, s.run, bounds, "--free");
   std::string readError;
-  sweep::DesignCase base = designCaseOf(o, r, readError);
+  sweep::DesignCase base = designCaseOf(o, r, s.run, readError);
   if (!readError.empty()) {
     std::cerr << "lensdesign: " << readError << '\n';
     return EXIT_IO_ERROR;

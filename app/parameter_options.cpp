@@ -89,7 +89,7 @@ void addParameterDesignOptions(CLI::App& command, DesignOptions& options, Radiat
   radiation.lossTangentOption->remove_needs(options.frequencyOption);
 }
 
-void checkParameters(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r,
+void checkParameters(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r, const RunOptions& run,
                      const std::vector<ParameterValues>& parameters, const std::string& option) {
   for (const auto& p : parameters) {
     const auto& info = sweep::infoOf(p.parameter);
@@ -118,6 +118,7 @@ void checkParameters(const CLI::App& command, const DesignOptions& o, const Radi
       if (given(command, name)) throw CLI::RequiresError(name, "--aperture or --feed");
     }
   }
+  if (run.patterns && !frequency) throw CLI::RequiresError("--patterns", "--frequency");
   const bool loss = given(command, "--loss-tangent") || find(parameters, Parameter::LossTangent);
   if (loss && !frequency) throw CLI::RequiresError("--loss-tangent", "--frequency");
   checkFeedValues(r, o, parameters, option);
@@ -130,7 +131,8 @@ void checkParameters(const CLI::App& command, const DesignOptions& o, const Radi
   if (o.stepOption->count() == 0 && o.samplesOption->count() == 0) throw CLI::RequiredError("--step or --samples");
 }
 
-sweep::DesignCase designCaseOf(const DesignOptions& o, const RadiationOptions& r, std::string& ioError) {
+sweep::DesignCase designCaseOf(const DesignOptions& o, const RadiationOptions& r, const RunOptions& run,
+                               std::string& ioError) {
   sweep::DesignCase design;
   design.lens = lensRequestOf(o);
   if (o.stepOption->count() > 0) design.step = o.step;
@@ -138,6 +140,7 @@ sweep::DesignCase designCaseOf(const DesignOptions& o, const RadiationOptions& r
   design.analysis = analysisRequestOf(o, r, ioError);
   design.analysis.wantField = false;
   if (o.frequencyOption->count() == 0) design.analysis.frequencyGHz.reset();
+  if (run.patterns) design.patternStepDeg = run.thetaStep;
   return design;
 }
 
@@ -168,6 +171,11 @@ void addRunOptions(CLI::App& command, RunOptions& options) {
   command.add_option("--jobs", options.jobs, "Threads evaluating the points (default: every core)")
       ->check(wholeBetween(1, 1024));
   command.add_flag("--quiet", options.quiet, "No progress line on standard error");
+  command.add_flag("--patterns", options.patterns, "Add the far-field figures: beamwidths, sidelobes, cross-polar peak");
+  if (!command.get_option_no_throw("--theta-step")) {
+    command.add_option("--theta-step", options.thetaStep, "Angle step of the pattern cuts in degrees (default 0.05)")
+        ->check(numberWhere("a step above 0 and at most 90 degrees", [](double v) { return v > 0.0 && v <= 90.0; }));
+  }
 }
 
 int stoppedBySignal(const std::string& what) {

@@ -23,6 +23,8 @@ namespace app {
 void addParameterDesignOptions(CLI::App& command, DesignOptions& options, RadiationOptions& radiation,
                                bool lensFiles);
 
+struct RunOptions;
+
 // The values a parameter takes: a sweep's axis, an optimisation's bounds.
 struct ParameterValues {
   sweep::Parameter parameter;
@@ -35,21 +37,24 @@ struct ParameterValues {
 // level with a feed model that has them, at values it takes). `option` names
 // the parameters' option in messages.
 void checkParameters(const CLI::App& command, const DesignOptions& options, const RadiationOptions& radiation,
-                     const std::vector<ParameterValues>& parameters, const std::string& option);
+                     const RunOptions& run, const std::vector<ParameterValues>& parameters, const std::string& option);
 
 // The design the options describe, before any parameter is applied. A feed
 // table that cannot be read leaves the message in `ioError`.
-sweep::DesignCase designCaseOf(const DesignOptions& options, const RadiationOptions& radiation, std::string& ioError);
+sweep::DesignCase designCaseOf(const DesignOptions& options, const RadiationOptions& radiation, const RunOptions& run,
+                               std::string& ioError);
 
 // Sets a parameter's design option to a value, as if it had been given
 // (every digit kept): the design command then designs that point.
 void setParameterOption(CLI::App& command, DesignOptions& options, RadiationOptions& radiation,
                         sweep::Parameter parameter, double value);
 
-// Adds --jobs and --quiet.
+// Adds --jobs, --quiet, --patterns and (unless the design has it) --theta-step.
 struct RunOptions {
   unsigned jobs = 0;
   bool quiet = false;
+  bool patterns = false;
+  double thetaStep = 0.05;
 };
 void addRunOptions(CLI::App& command, RunOptions& options);
 

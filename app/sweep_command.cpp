@@ -175,13 +175,13 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOpt
     parameters.push_back(axis.parameter);
     values.push_back({axis.parameter, axis.values});
   }
-  checkParameters(command, o, r, values, "--vary");
+  checkParameters(command, o, r, s.run, values, "--vary");
   if (!o.svg.empty() && s.plot.empty()) throw CLI::RequiredError("--plot (with --svg)");
   checkFileRoles({{"--csv", o.csv}, {"--json", r.json}, {"--svg", o.svg}});
   if (o.svg == "-") throw CLI::ValidationError("--svg", "a file name (not -) is expected");
 
   std::string readError;
-  sweep::DesignCase base = designCaseOf(o, r, readError);
+  sweep::DesignCase base = designCaseOf(o, r, s.run, readError);
   if (!readError.empty()) {
     std::cerr << "lensdesign: " << readError << '\n';
     return EXIT_IO_ERROR;

@@ -1,7 +1,11 @@
 #include "sweep/design_case.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "lens/aperture_budget.h"
+#include "radiation/far_field.h"
 
 namespace sweep {
 namespace {
@@ -11,6 +15,22 @@ constexpr int64_t MAX_SAMPLES = 1000000;  // as the design command allows
 
 bool withGain(const DesignCase& design) {
   return design.analysis.metresPerUnit.has_value() && design.analysis.frequencyGHz.has_value();
+}
+
+bool withPatterns(const DesignCase& design) { return withGain(design) && design.patternStepDeg.has_value(); }
+
+void patternFigures(const DesignCase& design, const radiation::FeedAnalysis& feed, std::vector<double>& figures) {
+  const double wavelength = lens::wavelengthMetres(*design.analysis.frequencyGHz) / *design.analysis.metresPerUnit;
+  if (!radiation::checkApertureField(feed.field).empty()) {
+    figures.insert(figures.end(), 6, NONE);
+    return;
+  }
+  const auto far = radiation::farField(feed.field, wavelength, *design.patternStepDeg).figures;
+  const double e = far.sidelobeEDb.value_or(NONE), h = far.sidelobeHDb.value_or(NONE);
+  // The higher of the two planes' first sidelobes (either, when one plane has none).
+  const double worse = std::isnan(e) ? h : std::isnan(h) ? e : std::max(e, h);
+  figures.insert(figures.end(), {far.hpbwEDeg.value_or(NONE), far.hpbwHDeg.value_or(NONE), e, h, worse,
+                                 far.crossPeakDb.value_or(NONE)});
 }
 
 void lensFigures(const lens::Design& lens, const radiation::Analysis& analysis, std::vector<double>& figures) {
@@ -38,6 +58,14 @@ std::vector<Column> designColumns(const DesignCase& design, const std::string& l
                                  {"dielectric", "db"},
                                  {"total", "db"}});
   if (withGain(design)) columns.insert(columns.end(), {{"directivity", "dbi"}, {"gain", "dbi"}});
+  if (withPatterns(design)) {
+    columns.insert(columns.end(), {{"hpbw_e", "deg"},
+                                   {"hpbw_h", "deg"},
+                                   {"sidelobe_e", "db"},
+                                   {"sidelobe_h", "db"},
+                                   {"sidelobe", "db"},
+                                   {"cross_peak", "db"}});
+  }
   return columns;
 }
 
@@ -58,7 +86,9 @@ std::vector<Row> evaluate(const DesignCase& design) {
   const double step = design.step ? *design.step : design.lens.radius / static_cast<double>(count - 1);
   const lens::Design lens = lens::synthesize(design.lens, step, count);
   if (!lens.complete()) return refused(lens::describe(lens.failure));
-  const radiation::Analysis analysis = radiation::analyse(design.lens, design.analysis);
+  radiation::AnalysisRequest request = design.analysis;
+  request.wantField = withPatterns(design);
+  const radiation::Analysis analysis = radiation::analyse(design.lens, request);
   if (!analysis.ok()) return refused(analysis.failure);
 
   std::vector<double> figures;
@@ -74,6 +104,7 @@ std::vector<Row> evaluate(const DesignCase& design) {
     if (withGain(design)) {
       row.figures.insert(row.figures.end(), {feed.directivityDbi.value_or(NONE), feed.gainDbi.value_or(NONE)});
     }
+    if (withPatterns(design)) patternFigures(design, feed, row.figures);
     rows.push_back(std::move(row));
   }
   return rows;

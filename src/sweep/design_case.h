@@ -20,6 +20,9 @@ struct DesignCase {
   std::optional<double> step;  // radial step of the samples, or
   int64_t samples = 0;         // their number, when no step is given
   radiation::AnalysisRequest analysis;  // the feeds, frequency, unit, losses and matching
+  // With a step (degrees), each feed's far field too: beamwidths, first
+  // sidelobes and the cross-polar peak (needs a frequency and a unit).
+  std::optional<double> patternStepDeg;
 };
 
 // A column of figures: its key and its unit ("center_thickness", "mm"); the
