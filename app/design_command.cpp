@@ -22,6 +22,9 @@
 #include "lens/lens_writers.h"
 #include "radiation/analysis.h"
 #include "radiation/budget_writers.h"
+#include "radiation/design_patterns.h"
+#include "radiation/pattern_writers.h"
+#include "chart/chart.h"
 
 namespace app {
 namespace {
@@ -78,9 +81,20 @@ int analyseRadiation(std::ostream& summary, const lens::Design& design, const ra
     return EXIT_NO_LENS;
   }
   const radiation::BudgetContext context{&request, o.unit};
+  radiation::DesignPatterns patterns;
+  if (wantsPatterns(o, r)) patterns = radiation::designPatterns(design.request, request, r.thetaStep);
   if (!request.feeds.empty()) summary << radiation::analysisSummary(analysis, context);
-  for (const auto& feed : analysis.feeds) summary << radiation::feedSummary(feed, analysis, context);
-  if (!r.json.empty()) files.emplace_back(r.json, radiation::designJson(design, analysis, context).dump(2) + "\n");
+  for (std::size_t f = 0; f < analysis.feeds.size(); ++f) {
+    summary << radiation::feedSummary(analysis.feeds[f], analysis, context);
+    if (f < patterns.feeds.size()) summary << radiation::patternSummary(patterns.feeds[f].figures);
+  }
+  if (!r.json.empty()) {
+    auto document = radiation::designJson(design, analysis, context);
+    if (!patterns.feeds.empty()) radiation::addPatterns(document, patterns);
+    files.emplace_back(r.json, document.dump(2) + "\n");
+  }
+  if (!r.pattern.empty()) files.emplace_back(r.pattern, radiation::patternCsv(patterns.feeds));
+  if (!r.patternSvg.empty()) files.emplace_back(r.patternSvg, chart::svg(radiation::patternChart(patterns.feeds)));
   return 0;
 }
 
@@ -101,7 +115,7 @@ int runDesign(const DesignOptions& o, const RadiationOptions& r) {
   const double step = o.stepOption->count() > 0 ? o.step : o.radius / static_cast<double>(count - 1);
   const lens::Design design = lens::synthesize(request, step, count);
   // With the table on standard output the summary goes to standard error.
-  std::ostream& summary = o.csv == "-" || r.json == "-" ? std::cerr : std::cout;
+  std::ostream& summary = o.csv == "-" || r.json == "-" || r.pattern == "-" || r.patternSvg == "-" ? std::cerr : std::cout;
   printDesign(summary, design);
   if (!design.complete()) return EXIT_NO_LENS;
 

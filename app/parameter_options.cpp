@@ -20,7 +20,7 @@ constexpr Parameter REQUIRED[] = {Parameter::Eps, Parameter::Radius, Parameter::
                                   Parameter::EdgeThickness};
 
 // Options of the design command for the files of one lens.
-constexpr const char* ONE_LENS_FILES[] = {"--stl", "--segments", "--scale", "--rays"};
+constexpr const char* ONE_LENS_FILES[] = {"--stl", "--segments", "--scale", "--rays", "--pattern", "--pattern-svg"};
 
 bool given(const CLI::App& command, std::string_view option) {
   const CLI::Option* found = command.get_option_no_throw(std::string(option));
@@ -140,7 +140,7 @@ sweep::DesignCase designCaseOf(const DesignOptions& o, const RadiationOptions& r
   design.analysis = analysisRequestOf(o, r, ioError);
   design.analysis.wantField = false;
   if (o.frequencyOption->count() == 0) design.analysis.frequencyGHz.reset();
-  if (run.patterns) design.patternStepDeg = run.thetaStep;
+  if (run.patterns) design.patternStepDeg = r.thetaStep;
   return design;
 }
 
@@ -172,10 +172,6 @@ void addRunOptions(CLI::App& command, RunOptions& options) {
       ->check(wholeBetween(1, 1024));
   command.add_flag("--quiet", options.quiet, "No progress line on standard error");
   command.add_flag("--patterns", options.patterns, "Add the far-field figures: beamwidths, sidelobes, cross-polar peak");
-  if (!command.get_option_no_throw("--theta-step")) {
-    command.add_option("--theta-step", options.thetaStep, "Angle step of the pattern cuts in degrees (default 0.05)")
-        ->check(numberWhere("a step above 0 and at most 90 degrees", [](double v) { return v > 0.0 && v <= 90.0; }));
-  }
 }
 
 int stoppedBySignal(const std::string& what) {

@@ -49,12 +49,11 @@ sweep::DesignCase designCaseOf(const DesignOptions& options, const RadiationOpti
 void setParameterOption(CLI::App& command, DesignOptions& options, RadiationOptions& radiation,
                         sweep::Parameter parameter, double value);
 
-// Adds --jobs, --quiet, --patterns and (unless the design has it) --theta-step.
+// Adds --jobs, --quiet and --patterns (the cuts' step is the design's --theta-step).
 struct RunOptions {
   unsigned jobs = 0;
   bool quiet = false;
   bool patterns = false;
-  double thetaStep = 0.05;
 };
 void addRunOptions(CLI::App& command, RunOptions& options);
 

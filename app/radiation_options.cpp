@@ -63,6 +63,17 @@ void addRadiationOptions(CLI::App& design, RadiationOptions& r, DesignOptions& o
       design.add_option("--matching", r.matching, "Quarter-wave matching layer on the inner, outer or both faces")
           ->check(oneOf({"inner", "outer", "both"}, "inner, outer or both"));
   design.add_option("--json", r.json, "Write the design and its budget as JSON (- for standard output)");
+  design.add_option("--pattern", r.pattern, "Write the far-field cuts of every feed as CSV (needs --frequency)")
+      ->needs(o.frequencyOption);
+  design.add_option("--pattern-svg", r.patternSvg, "Write the far-field cuts as an SVG chart (needs --frequency)")
+      ->needs(o.frequencyOption);
+  design.add_option("--theta-step", r.thetaStep, "Angle step of the far-field cuts in degrees (default 0.05)")
+      ->check(numberWhere("a step from 0.001 to 90 degrees", [](double v) { return v >= 0.001 && v <= 90.0; }))
+      ->needs(o.frequencyOption);
+}
+
+bool wantsPatterns(const DesignOptions& o, const RadiationOptions& r) {
+  return (!o.apertures.empty() || !r.feeds.empty()) && !o.unit.empty();
 }
 
 bool wantsAnalysis(const DesignOptions& o, const RadiationOptions& r) {
@@ -76,10 +87,15 @@ void checkRadiationCombination(const DesignOptions& o, const RadiationOptions& r
       if (option->count() > 0) throw CLI::RequiresError(option->get_name(), "--aperture or --feed");
     }
   }
-  const std::pair<const char*, const std::string*> others[] = {{"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}};
-  for (const auto& [name, path] : others) {
-    if (!r.json.empty() && r.json == *path) {
-      throw CLI::ValidationError("--json", std::string("a file other than that of ") + name + " is expected");
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--csv", &o.csv},   {"--stl", &o.stl}, {"--svg", &o.svg}, {"--json", &r.json}, {"--pattern", &r.pattern},
+      {"--pattern-svg", &r.patternSvg}};
+  for (std::size_t i = 3; i < std::size(files); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!files[i].second->empty() && *files[i].second == *files[j].second) {
+        throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") + files[j].first +
+                                                       " is expected");
+      }
     }
   }
 }

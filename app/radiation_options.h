@@ -18,6 +18,8 @@ struct RadiationOptions {
   double lossTangent = 0.0;
   std::string matching;
   std::string json;
+  std::string pattern, patternSvg;
+  double thetaStep = 0.05;
 
   CLI::Option* feedOption = nullptr;
   CLI::Option* lossTangentOption = nullptr;
@@ -29,6 +31,9 @@ void addRadiationOptions(CLI::App& design, RadiationOptions& radiation, DesignOp
 
 // Checks that involve the design options too; throws CLI11's errors.
 void checkRadiationCombination(const DesignOptions& options, const RadiationOptions& radiation);
+
+// Whether the far field is asked for: a frequency and a unit with a feed.
+bool wantsPatterns(const DesignOptions& options, const RadiationOptions& radiation);
 
 // Whether anything asks for the analysis.
 bool wantsAnalysis(const DesignOptions& options, const RadiationOptions& radiation);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "radiation/pattern_writers.h"
+
 namespace radiation {
 namespace {
 
@@ -94,6 +96,29 @@ std::string feedSummary(const FeedAnalysis& feed, const Analysis& analysis, cons
     line(out, "  Directivity, realised gain: left out (they need --frequency and --unit)");
   }
   return out;
+}
+
+std::string patternSummary(const PatternFigures& f) {
+  std::string out;
+  const auto figure = [&](const char* label, const std::optional<double>& value, const char* format, const char* unit) {
+    char number[64] = "none";
+    if (value) std::snprintf(number, sizeof number, format, *value);
+    line(out, "  %-27s%s%s", label, number, value ? unit : "");
+  };
+  figure("Half-power beamwidth E:", f.hpbwEDeg, "%.3f", " deg");
+  figure("Half-power beamwidth H:", f.hpbwHDeg, "%.3f", " deg");
+  figure("First sidelobe E:", f.sidelobeEDb, "%.2f", " dB");
+  figure("First sidelobe H:", f.sidelobeHDb, "%.2f", " dB");
+  figure("Cross-polar peak (45 deg):", f.crossPeakDb, "%.2f", " dB");
+  return out;
+}
+
+void addPatterns(nlohmann::ordered_json& document, const DesignPatterns& patterns) {
+  document["analysis"]["pattern_field_samples"] = patterns.fieldSamples;
+  document["analysis"]["pattern_converged"] = patterns.converged;
+  for (std::size_t f = 0; f < patterns.feeds.size() && f < document["feeds"].size(); ++f) {
+    document["feeds"][f]["pattern"] = nlohmann::ordered_json::parse(figuresJson(patterns.feeds[f].figures).dump());
+  }
 }
 
 nlohmann::ordered_json designJson(const lens::Design& design, const Analysis& analysis, const BudgetContext& context) {

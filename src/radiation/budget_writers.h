@@ -9,6 +9,7 @@
 
 #include "lens/lens_synthesis.h"
 #include "radiation/analysis.h"
+#include "radiation/design_patterns.h"
 
 namespace radiation {
 
@@ -26,9 +27,17 @@ std::string analysisSummary(const Analysis& analysis, const BudgetContext& conte
 // terms, directivity and realised gain (or why they are left out).
 std::string feedSummary(const FeedAnalysis& feed, const Analysis& analysis, const BudgetContext& context);
 
+// The lines of a feed's far field: beamwidths, first sidelobes, cross-polar peak.
+std::string patternSummary(const PatternFigures& figures);
+
 // The design (printed samples) and the analysis as one JSON document:
 // design.{...}, analysis.{...}, feeds[] with feed, budget_db, directivity_dbi,
 // gain_dbi (null where left out). Infinite figures are null.
 nlohmann::ordered_json designJson(const lens::Design& design, const Analysis& analysis, const BudgetContext& context);
+
+// Adds pattern.{hpbw_e_deg, hpbw_h_deg, sidelobe_e_db, sidelobe_h_db,
+// cross_peak_db, directivity_dbi, ...} to each entry of feeds[], and the
+// field sampling to analysis.
+void addPatterns(nlohmann::ordered_json& document, const DesignPatterns& patterns);
 
 }  // namespace radiation

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lens/aperture_budget.h"
-#include "radiation/far_field.h"
+#include "radiation/design_patterns.h"
 
 namespace sweep {
 namespace {
@@ -19,15 +18,10 @@ bool withGain(const DesignCase& design) {
 
 bool withPatterns(const DesignCase& design) { return withGain(design) && design.patternStepDeg.has_value(); }
 
-void patternFigures(const DesignCase& design, const radiation::FeedAnalysis& feed, std::vector<double>& figures) {
-  const double wavelength = lens::wavelengthMetres(*design.analysis.frequencyGHz) / *design.analysis.metresPerUnit;
-  if (!radiation::checkApertureField(feed.field).empty()) {
-    figures.insert(figures.end(), 6, NONE);
-    return;
-  }
-  const auto far = radiation::farField(feed.field, wavelength, *design.patternStepDeg).figures;
+// The far-field figures of a feed; the higher of the two planes' first
+// sidelobes is the sidelobe (either, when one plane has none).
+void patternFigures(const radiation::PatternFigures& far, std::vector<double>& figures) {
   const double e = far.sidelobeEDb.value_or(NONE), h = far.sidelobeHDb.value_or(NONE);
-  // The higher of the two planes' first sidelobes (either, when one plane has none).
   const double worse = std::isnan(e) ? h : std::isnan(h) ? e : std::max(e, h);
   figures.insert(figures.end(), {far.hpbwEDeg.value_or(NONE), far.hpbwHDeg.value_or(NONE), e, h, worse,
                                  far.crossPeakDb.value_or(NONE)});
@@ -86,25 +80,33 @@ std::vector<Row> evaluate(const DesignCase& design) {
   const double step = design.step ? *design.step : design.lens.radius / static_cast<double>(count - 1);
   const lens::Design lens = lens::synthesize(design.lens, step, count);
   if (!lens.complete()) return refused(lens::describe(lens.failure));
-  radiation::AnalysisRequest request = design.analysis;
-  request.wantField = withPatterns(design);
-  const radiation::Analysis analysis = radiation::analyse(design.lens, request);
+  const radiation::Analysis analysis = radiation::analyse(design.lens, design.analysis);
   if (!analysis.ok()) return refused(analysis.failure);
 
   std::vector<double> figures;
   figures.reserve(columnCount);
   lensFigures(lens, analysis, figures);
   if (design.analysis.feeds.empty()) return {Row{"ok", figures}};
+  // The patterns as the design command finds them: on a field sampling of their own.
+  radiation::DesignPatterns patterns;
+  if (withPatterns(design)) patterns = radiation::designPatterns(design.lens, design.analysis, *design.patternStepDeg);
   std::vector<Row> rows;
   rows.reserve(rowCount);
-  for (const auto& feed : analysis.feeds) {
+  for (std::size_t f = 0; f < analysis.feeds.size(); ++f) {
+    const auto& feed = analysis.feeds[f];
     Row row{"ok", figures};
     const auto& b = feed.budgetDb;
     row.figures.insert(row.figures.end(), {b.taper, b.spillover, b.reflection, b.dielectric, b.total});
     if (withGain(design)) {
       row.figures.insert(row.figures.end(), {feed.directivityDbi.value_or(NONE), feed.gainDbi.value_or(NONE)});
     }
-    if (withPatterns(design)) patternFigures(design, feed, row.figures);
+    if (withPatterns(design)) {
+      if (f < patterns.feeds.size()) {
+        patternFigures(patterns.feeds[f].figures, row.figures);
+      } else {
+        row.figures.insert(row.figures.end(), 6, NONE);
+      }
+    }
     rows.push_back(std::move(row));
   }
   return rows;
