@@ -18,6 +18,9 @@
 #include "app/design_options.h"
 #include "app/exit_status.h"
 #include "app/radiation_options.h"
+#include "app/step_client.h"
+#include "lens/dimensions.h"
+#include "lens/dxf_section.h"
 #include "lens/lens_synthesis.h"
 #include "lens/lens_writers.h"
 #include "radiation/analysis.h"
@@ -54,6 +57,54 @@ void printDesign(std::ostream& out, const lens::Design& design) {
   }
   line(out, "  Centre thickness:          %.6f", design.samples.front().pathLength);
   line(out, "  Edge thickness along ray:  %.6f", design.samples.back().pathLength);
+}
+
+// The figures an engineer asks of a lens: aperture, focal distance, F/D,
+// thicknesses, incidence, volume and, given a density, mass.
+void printDimensions(std::ostream& out, const lens::Dimensions& d, const DesignOptions& o) {
+  const std::string unit = o.unit.empty() ? "" : " " + o.unit;
+  const double degrees = 180.0 / std::numbers::pi;
+  line(out, "  Aperture diameter:         %.6f", d.apertureDiameter);
+  line(out, "  Focal distance:            %.6f (feed to the feed-side vertex)", d.focalDistance);
+  line(out, "  F/D:                       %.6f", d.fNumber);
+  line(out, "  Largest incidence:         %.3f deg on the feed-side face, %.3f deg inside on the radiation-side face",
+       d.feedFaceIncidence * degrees, d.radiationFaceIncidence * degrees);
+  line(out, "  Volume:                    %.9g%s^3", d.volume, unit.empty() ? " unit" : unit.c_str());
+  if (o.densityOption->count() > 0) {
+    line(out, "  Mass:                      %.6g g (density %.6g g/cm^3)",
+         lens::massGrams(d.volume, 100.0 * metresPerUnit(o.unit), o.density), o.density);
+  }
+  if (o.unit.empty() && (!o.stepFile.empty() || !o.dxf.empty())) {
+    line(out, "  STEP and DXF lengths in:   millimetres (no --unit given)");
+  }
+}
+
+// Where the solids' and outlines' z starts: 0 at the feed, or at the
+// feed-side vertex with --origin vertex.
+double axialShiftOf(const lens::Design& design, const DesignOptions& o) {
+  return o.origin == "vertex" ? -design.samples.front().z1 : 0.0;
+}
+
+lens::Design movedAlongAxis(lens::Design design, double shift) {
+  for (auto& s : design.samples) {
+    s.z1 += shift;
+    s.z2 += shift;
+  }
+  return design;
+}
+
+// The lens the options' dimensions give, sampled from the axis to its rim;
+// nothing (with the reason printed) where no lens has those dimensions.
+std::optional<lens::Design> designOf(const DesignOptions& o, std::ostream& summary) {
+  const lens::SolvedRequest solved = lens::solveDimensions(dimensionGoalsOf(o));
+  if (!solved.solved()) {
+    line(summary, "Lens design: %s face %s given, dielectric constant %.6g",
+         o.side == "inner" ? "inner (feed-side)" : "outer (radiation-side)",
+         o.surface == "flat" ? "flat" : "spherical", o.epsilon);
+    line(summary, "  No lens: %s", solved.problem.c_str());
+    return std::nullopt;
+  }
+  return lens::synthesizeToRim(solved.request, samplesOf(o, solved.request.radius));
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {
@@ -102,7 +153,7 @@ int analyseRadiation(std::ostream& summary, const lens::Design& design, const ra
 
 // Runs the command once the options have passed their checks.
 int runDesign(const DesignOptions& o, const RadiationOptions& r) {
-  const int64_t count = checkCombination(o);
+  checkCombination(o);
   checkRadiationCombination(o, r);
   // Feed tables are read before anything is written.
   std::string ioError;
@@ -111,22 +162,44 @@ int runDesign(const DesignOptions& o, const RadiationOptions& r) {
     std::cerr << "lensdesign: " << ioError << '\n';
     return EXIT_IO_ERROR;
   }
-  const lens::LensRequest request = lensRequestOf(o);
-  const double step = o.stepOption->count() > 0 ? o.step : o.radius / static_cast<double>(count - 1);
-  const lens::Design design = lens::synthesize(request, step, count);
   // With the table on standard output the summary goes to standard error.
   std::ostream& summary = o.csv == "-" || r.json == "-" || r.pattern == "-" || r.patternSvg == "-" ? std::cerr : std::cout;
+  const std::optional<lens::Design> designed = designOf(o, summary);
+  if (!designed) return EXIT_NO_LENS;
+  const lens::Design& design = *designed;
+  const int64_t count = static_cast<int64_t>(design.plannedSamples);
   printDesign(summary, design);
   if (!design.complete()) return EXIT_NO_LENS;
+  printDimensions(summary, lens::dimensionsOf(design), o);
 
   const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
+  const double shift = axialShiftOf(design, o);
+  // Chords within 1e-6 of the radius for the DXF polyline; the STEP's cubic
+  // through points of chords within 1e-4 already stays within about 1e-9.
+  std::string renderProblem;  // a solid or outline that could not be made
+  const auto profile = [&](double chordError) {
+    auto fine = lens::fineProfile(design.request, chordError * design.request.radius);
+    if (fine.feedFace.empty()) renderProblem = "the faces cannot be re-synthesised finely enough for the DXF and STEP";
+    return fine;
+  };
   const std::pair<const std::string*, std::function<std::string()>> outputs[] = {
       {&o.csv, [&] { return lens::csvTable(design); }},
-      {&o.stl, [&] { return lens::stlSolid(design, o.segments, o.scale); }},
-      {&o.svg, [&] { return lens::svgSection(design, rayStep); }}};
+      {&o.stl, [&] { return lens::stlSolid(shift == 0.0 ? design : movedAlongAxis(design, shift), o.segments, o.scale); }},
+      {&o.svg, [&] { return lens::svgSection(design, rayStep); }},
+      {&o.dxf, [&] { return lens::dxfSection(lens::sectionOutline(profile(1e-6)), shift, o.unit); }},
+      {&o.stepFile, [&] {
+         auto file = stepThroughHelper({profile(1e-4), shift, o.unit});
+         if (renderProblem.empty()) renderProblem = file.problem;
+         return file.bytes;
+       }}};
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& [path, render] : outputs) {
     if (!path->empty()) files.emplace_back(*path, render());
+  }
+  if (!renderProblem.empty()) {
+    std::cout.flush();
+    std::cerr << "lensdesign: internal error: " << renderProblem << '\n';
+    return EXIT_INTERNAL;
   }
   if (const int status = analyseRadiation(summary, design, analysisRequest, o, r, files)) return status;
   for (const auto& [path, bytes] : files) {

@@ -1,5 +1,7 @@
 #include "app/design_options.h"
 
+#include "app/step_client.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -84,15 +86,13 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   design.add_option("--eps", o.epsilon, "Dielectric constant (above 1)")
       ->required()
       ->check(numberWhere("a dielectric constant above 1", [](double v) { return v > 1.0; }));
-  design.add_option("--radius", o.radius, "Rim radius R of the given face")
-      ->required()
-      ->check(positive);
+  o.radiusOption = design.add_option("--radius", o.radius, "Rim radius R of the given face")->check(positive);
   design.add_option("--edge-distance", o.edgeDistance, "Axial distance D of that rim from the feed")
       ->required()
       ->check(positive);
-  design.add_option("--edge-thickness", o.edgeThickness, "Edge thickness T along the ray")
-      ->required()
-      ->check(numberWhere("a number of 0 or more", [](double v) { return v >= 0.0; }));
+  o.edgeThicknessOption =
+      design.add_option("--edge-thickness", o.edgeThickness, "Length T of the rim ray inside the lens")
+          ->check(numberWhere("a number of 0 or more", [](double v) { return v >= 0.0; }));
   design.add_option("--surface", o.surface, "Given face: flat (default) or sphere")
       ->check(oneOf({"flat", "sphere"}, "flat or sphere"));
   o.centerOption = design.add_option("--center", o.center, "Feed to sphere centre (sphere only)")
@@ -125,7 +125,7 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
                    ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   o.frequencyOption->needs(unit);
-  unit->needs(o.frequencyOption);
+  addDimensionOptions(design, o);
 }
 
 // Checks that involve more than one option; throws CLI11's errors.
@@ -135,29 +135,79 @@ int64_t checkCombination(const DesignOptions& o) {
   if (!sphere && o.centerOption->count() > 0) {
     throw CLI::ValidationError("--center", "applies to --surface sphere only");
   }
-  int64_t count = o.samples;
-  if (o.stepOption->count() > 0) {
-    count = lens::samplesForStep(o.radius, o.step);
-    if (count < 2 || count > MAX_SAMPLES) {
-      throw CLI::ValidationError("--step", "a step giving 2 to " + std::to_string(MAX_SAMPLES) +
-                                               " samples over the radius is expected, got " +
-                                               std::to_string(count) + " samples");
-    }
-  } else if (o.samplesOption->count() == 0) {
+  checkDimensionOptions(o);
+  if (o.stepOption->count() == 0 && o.samplesOption->count() == 0) {
     throw CLI::RequiredError("--step or --samples");
   }
-  if (!o.apertures.empty() && count < 5) {
-    throw CLI::ValidationError("--aperture", "a design of at least 5 samples is expected");
-  }
+  const int64_t count = o.radiusOption->count() > 0 ? samplesOf(o, o.radius) : 0;
   const std::pair<const char*, const std::string*> files[] = {
-      {"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}};
-  for (std::size_t i = 0; i < 3; ++i) {
+      {"--csv", &o.csv}, {"--stl", &o.stl}, {"--svg", &o.svg}, {"--step-file", &o.stepFile}, {"--dxf", &o.dxf}};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (!files[i].second->empty() && *files[i].second == *files[j].second) {
         throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") +
                                                        files[j].first + " is expected");
       }
     }
+  }
+  return count;
+}
+
+void addDimensionOptions(CLI::App& design, DesignOptions& o) {
+  const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
+  o.centerThicknessOption =
+      design.add_option("--center-thickness", o.centerThickness, "Thickness of the lens on the axis")
+          ->check(positive)
+          ->excludes(o.edgeThicknessOption);
+  o.apertureDiameterOption =
+      design.add_option("--aperture-diameter", o.apertureDiameter, "Diameter of the radiation-side face")
+          ->check(positive)
+          ->excludes(o.radiusOption);
+  o.densityOption = design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")
+                        ->check(positive);
+  design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file");
+  design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline");
+  design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")
+      ->check(oneOf({"feed", "vertex"}, "feed or vertex"));
+}
+
+void checkDimensionOptions(const DesignOptions& o) {
+  if (o.edgeThicknessOption->count() == 0 && o.centerThicknessOption->count() == 0) {
+    throw CLI::RequiredError("--edge-thickness or --center-thickness");
+  }
+  if (o.radiusOption->count() == 0 && o.apertureDiameterOption->count() == 0) {
+    throw CLI::RequiredError("--radius or --aperture-diameter");
+  }
+  if (o.densityOption->count() > 0 && o.unit.empty()) {
+    throw CLI::ValidationError("--density", "needs --unit, the unit of the design's lengths");
+  }
+  if (!o.stepFile.empty() && !stepAvailable()) throw CLI::ValidationError("--step-file", stepUnavailableReason());
+}
+
+lens::DimensionGoals dimensionGoalsOf(const DesignOptions& o) {
+  lens::DimensionGoals goals;
+  goals.shape = lensRequestOf(o);
+  const bool centre = o.centerThicknessOption->count() > 0;
+  goals.thicknessGoal = centre ? lens::ThicknessGoal::Centre : lens::ThicknessGoal::RimRay;
+  goals.thickness = centre ? o.centerThickness : o.edgeThickness;
+  const bool aperture = o.apertureDiameterOption->count() > 0;
+  goals.widthGoal = aperture ? lens::WidthGoal::ApertureDiameter : lens::WidthGoal::Radius;
+  goals.width = aperture ? o.apertureDiameter : o.radius;
+  return goals;
+}
+
+int64_t samplesOf(const DesignOptions& o, double radius) {
+  int64_t count = o.samples;
+  if (o.stepOption->count() > 0) {
+    count = lens::samplesToRim(radius, o.step);
+    if (count < 2 || count > MAX_SAMPLES) {
+      throw CLI::ValidationError("--step", "a step giving 2 to " + std::to_string(MAX_SAMPLES) +
+                                               " samples over the radius is expected, got " +
+                                               std::to_string(count) + " samples");
+    }
+  }
+  if (!o.apertures.empty() && count < 5) {
+    throw CLI::ValidationError("--aperture", "a design of at least 5 samples is expected");
   }
   return count;
 }

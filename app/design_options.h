@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "lens/aperture_budget.h"
+#include "lens/dimensions.h"
 #include "lens/lens_synthesis.h"
 
 namespace app {
@@ -37,16 +38,43 @@ struct DesignOptions {
   CLI::Option* samplesOption = nullptr;
   CLI::Option* raysOption = nullptr;
   CLI::Option* frequencyOption = nullptr;
+
+  // The lens's dimensions as asked for, its mass, its exact solid and
+  // section, and where their coordinates start.
+  double centerThickness = 0.0, apertureDiameter = 0.0, density = 0.0;
+  std::string stepFile, dxf, origin = "feed";
+  CLI::Option* radiusOption = nullptr;
+  CLI::Option* edgeThicknessOption = nullptr;
+  CLI::Option* centerThicknessOption = nullptr;
+  CLI::Option* apertureDiameterOption = nullptr;
+  CLI::Option* densityOption = nullptr;
 };
 
 // Adds the design options to a (sub)command.
 void addDesignOptions(CLI::App& design, DesignOptions& options);
 
 // Checks that involve more than one option, once they have been read; throws
-// CLI11's errors. Returns the number of samples.
+// CLI11's errors. Returns the number of samples (0 with --step before the
+// radius is known: see samplesOf).
 int64_t checkCombination(const DesignOptions& options);
 
-// The lens the options ask for.
+// Adds the options of the dimensions asked for, mass, STEP, DXF and origin.
+void addDimensionOptions(CLI::App& design, DesignOptions& options);
+
+// Exactly one of each pair of dimensions; STEP only where the build writes it.
+void checkDimensionOptions(const DesignOptions& options);
+
+// The dimensions the options ask for, for lens::solveDimensions.
+lens::DimensionGoals dimensionGoalsOf(const DesignOptions& options);
+
+// Samples from the axis to the rim of the given face of that radius: --samples,
+// or the least count whose spacing is at most --step; throws past the limits.
+int64_t samplesOf(const DesignOptions& options, double radius);
+
+// The lens's shape as the options give it: side, surface, dielectric constant,
+// edge distance, centre, and --radius and --edge-thickness as typed. The radius
+// and the path parameter of the lens itself come from lens::solveDimensions
+// on dimensionGoalsOf(options).
 lens::LensRequest lensRequestOf(const DesignOptions& options);
 
 // A feed given as "BW,LEVEL": a beamwidth below 360 degrees (0 or below for

@@ -16,11 +16,14 @@ namespace {
 using sweep::Parameter;
 
 // Lens options the design requires, which a parameter may give instead.
-constexpr Parameter REQUIRED[] = {Parameter::Eps, Parameter::Radius, Parameter::EdgeDistance,
-                                  Parameter::EdgeThickness};
+constexpr Parameter REQUIRED[] = {Parameter::Eps, Parameter::EdgeDistance};
+// Pairs of which the design takes exactly one, given or as a parameter.
+constexpr std::pair<Parameter, Parameter> ONE_OF[] = {{Parameter::Radius, Parameter::ApertureDiameter},
+                                                      {Parameter::EdgeThickness, Parameter::CenterThickness}};
 
 // Options of the design command for the files of one lens.
-constexpr const char* ONE_LENS_FILES[] = {"--stl", "--segments", "--scale", "--rays", "--pattern", "--pattern-svg"};
+constexpr const char* ONE_LENS_FILES[] = {"--stl",     "--segments",    "--scale", "--rays",     "--pattern",
+                                          "--pattern-svg", "--step-file", "--dxf",  "--origin"};
 
 bool given(const CLI::App& command, std::string_view option) {
   const CLI::Option* found = command.get_option_no_throw(std::string(option));
@@ -104,6 +107,20 @@ void checkParameters(const CLI::App& command, const DesignOptions& o, const Radi
       throw CLI::RequiredError(std::string(info.option) + " (or " + option + " " + std::string(info.name) + "=...)");
     }
   }
+  for (const auto& [first, second] : ONE_OF) {
+    const auto& a = sweep::infoOf(first);
+    const auto& b = sweep::infoOf(second);
+    const int count = (given(command, a.option) || find(parameters, first) ? 1 : 0) +
+                      (given(command, b.option) || find(parameters, second) ? 1 : 0);
+    if (count == 0) throw CLI::RequiredError(std::string(a.option) + " or " + std::string(b.option));
+    if (count == 2) {
+      throw CLI::ValidationError(option, "one of " + std::string(a.name) + " and " + std::string(b.name) +
+                                             " is expected, got both");
+    }
+  }
+  if (given(command, "--density") && !given(command, "--unit")) {
+    throw CLI::ValidationError("--density", "needs --unit, the unit of the design's lengths");
+  }
   const bool sphere = o.surface == "sphere";
   const bool center = given(command, "--center") || find(parameters, Parameter::Center);
   if (sphere && !center) throw CLI::RequiredError("--center (with --surface sphere)");
@@ -122,19 +139,15 @@ void checkParameters(const CLI::App& command, const DesignOptions& o, const Radi
   const bool loss = given(command, "--loss-tangent") || find(parameters, Parameter::LossTangent);
   if (loss && !frequency) throw CLI::RequiresError("--loss-tangent", "--frequency");
   checkFeedValues(r, o, parameters, option);
-  for (const auto parameter : {Parameter::ApertureDiameter, Parameter::CenterThickness}) {
-    if (find(parameters, parameter)) {
-      throw CLI::ValidationError(option, std::string(sweep::infoOf(parameter).name) +
-                                             " is not yet an option of the design");
-    }
-  }
   if (o.stepOption->count() == 0 && o.samplesOption->count() == 0) throw CLI::RequiredError("--step or --samples");
 }
 
 sweep::DesignCase designCaseOf(const DesignOptions& o, const RadiationOptions& r, const RunOptions& run,
                                std::string& ioError) {
   sweep::DesignCase design;
-  design.lens = lensRequestOf(o);
+  design.lens = dimensionGoalsOf(o);
+  if (o.densityOption->count() > 0) design.density = o.density;
+  if (!o.unit.empty()) design.centimetresPerUnit = 100.0 * metresPerUnit(o.unit);
   if (o.stepOption->count() > 0) design.step = o.step;
   design.samples = o.samples;
   design.analysis = analysisRequestOf(o, r, ioError);

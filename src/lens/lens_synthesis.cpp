@@ -181,27 +181,38 @@ std::string describe(Failure failure) {
   return "unknown failure";
 }
 
-Design synthesize(const LensRequest& request, double step, int64_t count) {
+namespace {
+
+// Residuals are judged against the lens's own size.
+double residualScale(const LensRequest& request, const Derived& derived) {
+  return std::max({std::fabs(derived.pathTarget), request.radius, 1e-300});
+}
+
+Trace traceAt(const LensRequest& request, const Derived& derived, double r, double start, double scale) {
+  if (request.surface == Surface::Sphere && r > derived.sphereRadius) {
+    Trace trace;
+    trace.failure = Failure::BeyondSphere;
+    return trace;
+  }
+  const FacePoint given = givenFacePoint(request, derived, r);
+  return request.side == Side::Inner ? traceFromFeedSide(request, derived, given, start, scale)
+                                     : traceFromRadiationSide(request, derived, given, start, scale);
+}
+
+// Samples 1..count at the radii radiusOf(i).
+template <class RadiusOf>
+Design synthesizeAt(const LensRequest& request, double step, int64_t count, RadiusOf radiusOf) {
   Design design;
   design.request = request;
   design.derived = derive(request);
   design.step = step;
   design.plannedSamples = count;
   design.samples.reserve(static_cast<std::size_t>(std::max<int64_t>(count, 0)));
-  // Residuals are judged against the lens's own size.
-  const double scale = std::max({std::fabs(design.derived.pathTarget), request.radius, 1e-300});
+  const double scale = residualScale(request, design.derived);
   double start = 0.0;  // each sample starts from its neighbour's path length
   for (int64_t i = 1; i <= count; ++i) {
-    const double r = static_cast<double>(i - 1) * step;
-    Trace trace;
-    if (request.surface == Surface::Sphere && r > design.derived.sphereRadius) {
-      trace.failure = Failure::BeyondSphere;
-    } else {
-      const FacePoint given = givenFacePoint(request, design.derived, r);
-      trace = request.side == Side::Inner
-                  ? traceFromFeedSide(request, design.derived, given, start, scale)
-                  : traceFromRadiationSide(request, design.derived, given, start, scale);
-    }
+    const double r = radiusOf(i);
+    const Trace trace = traceAt(request, design.derived, r, start, scale);
     if (trace.failure != Failure::None) {
       design.failure = trace.failure;
       design.failedSample = i;
@@ -212,6 +223,33 @@ Design synthesize(const LensRequest& request, double step, int64_t count) {
     start = trace.sample.pathLength;
   }
   return design;
+}
+
+}  // namespace
+
+Design synthesize(const LensRequest& request, double step, int64_t count) {
+  return synthesizeAt(request, step, count, [step](int64_t i) { return static_cast<double>(i - 1) * step; });
+}
+
+Design synthesizeToRim(const LensRequest& request, int64_t count) {
+  const double intervals = static_cast<double>(std::max<int64_t>(count - 1, 1));
+  const double R = request.radius;
+  // (i-1)/(count-1) is exactly 1 at the rim, so the last sample lies at R itself.
+  return synthesizeAt(request, R / intervals, count,
+                      [R, intervals](int64_t i) { return R * (static_cast<double>(i - 1) / intervals); });
+}
+
+int64_t samplesToRim(double radius, double step) {
+  const double quotient = radius / step;
+  if (std::isnan(quotient) || quotient >= 9.0e18) return 0;
+  const double intervals = std::max(1.0, std::ceil(quotient * (1.0 - 1e-12)));
+  return static_cast<int64_t>(intervals) + 1;
+}
+
+SampleTrace traceSample(const LensRequest& request, double r) {
+  const Derived derived = derive(request);
+  const Trace trace = traceAt(request, derived, r, 0.0, residualScale(request, derived));
+  return {trace.sample, trace.failure};
 }
 
 }  // namespace lens

@@ -28,7 +28,7 @@ struct LensRequest {
   double epsilon = 0.0;        // dielectric constant, above 1
   double radius = 0.0;         // R: rim radius of the given face
   double edgeDistance = 0.0;   // D: axial position of the given face's rim
-  double edgeThickness = 0.0;  // T: sets the path target
+  double edgeThickness = 0.0;  // T: sets the path target P = F + n*T (not the rim ray's length)
   double center = 0.0;         // C: feed to sphere centre on the axis (sphere only)
 };
 
@@ -84,5 +84,21 @@ struct Design {
 // Samples 1..count at radius (i-1)*step of the given face. Stops at the first
 // sample where no lens exists.
 Design synthesize(const LensRequest& request, double step, int64_t count);
+
+// Samples 1..count (at least 2) spaced evenly from the axis to exactly the rim:
+// radius R*(i-1)/(count-1) of the given face.
+Design synthesizeToRim(const LensRequest& request, int64_t count);
+
+// The least sample count from the axis to the rim whose spacing is at most
+// `step` (a quotient within 1e-12 of a whole number counts as that number);
+// 0 when it is not a number or beyond int64.
+int64_t samplesToRim(double radius, double step);
+
+// One sample at radius r of the given face, or why there is none.
+struct SampleTrace {
+  Sample sample;
+  Failure failure = Failure::None;
+};
+SampleTrace traceSample(const LensRequest& request, double r);
 
 }  // namespace lens

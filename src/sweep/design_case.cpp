@@ -27,14 +27,11 @@ void patternFigures(const radiation::PatternFigures& far, std::vector<double>& f
                                  far.crossPeakDb.value_or(NONE)});
 }
 
-void lensFigures(const lens::Design& lens, const radiation::Analysis& analysis, std::vector<double>& figures) {
-  const auto& axis = lens.samples.front();
-  const auto& rim = lens.samples.back();
-  figures.push_back(axis.pathLength);
-  figures.push_back(rim.pathLength);
-  figures.push_back(analysis.diameter);
-  figures.push_back(axis.z1);
-  figures.push_back(axis.z1 / analysis.diameter);
+void lensFigures(const DesignCase& design, const lens::Design& lens, std::vector<double>& figures) {
+  const lens::Dimensions d = lens::dimensionsOf(lens);
+  figures.insert(figures.end(), {d.centreThickness, d.edgeThickness, d.apertureDiameter, d.focalDistance, d.fNumber,
+                                 d.volume});
+  if (design.density) figures.push_back(lens::massGrams(d.volume, design.centimetresPerUnit, *design.density));
 }
 
 }  // namespace
@@ -44,7 +41,9 @@ std::vector<Column> designColumns(const DesignCase& design, const std::string& l
                                  {"edge_thickness", lengthUnit},
                                  {"aperture_diameter", lengthUnit},
                                  {"focal_distance", lengthUnit},
-                                 {"f_over_d", ""}};
+                                 {"f_over_d", ""},
+                                 {"volume", lengthUnit.empty() ? "" : lengthUnit + "3"}};
+  if (design.density) columns.push_back({"mass", "g"});
   if (design.analysis.feeds.empty()) return columns;
   columns.insert(columns.end(), {{"taper", "db"},
                                  {"spillover", "db"},
@@ -63,8 +62,8 @@ std::vector<Column> designColumns(const DesignCase& design, const std::string& l
   return columns;
 }
 
-int64_t sampleCount(const DesignCase& design) {
-  return design.step ? lens::samplesForStep(design.lens.radius, *design.step) : design.samples;
+int64_t sampleCount(const DesignCase& design, double radius) {
+  return design.step ? lens::samplesToRim(radius, *design.step) : design.samples;
 }
 
 std::vector<Row> evaluate(const DesignCase& design) {
@@ -73,23 +72,25 @@ std::vector<Row> evaluate(const DesignCase& design) {
   const auto refused = [&](const std::string& reason) {
     return std::vector<Row>(rowCount, Row{reason, std::vector<double>(columnCount, NONE)});
   };
-  const int64_t count = sampleCount(design);
+  const lens::SolvedRequest solved = lens::solveDimensions(design.lens);
+  if (!solved.solved()) return refused(solved.problem);
+  const int64_t count = sampleCount(design, solved.request.radius);
   if (count < 2 || count > MAX_SAMPLES) {
     return refused("the step gives " + std::to_string(count) + " samples, 2 to 1000000 expected");
   }
-  const double step = design.step ? *design.step : design.lens.radius / static_cast<double>(count - 1);
-  const lens::Design lens = lens::synthesize(design.lens, step, count);
+  if (!design.analysis.feeds.empty() && count < 5) return refused("a feed's budget needs at least 5 samples");
+  const lens::Design lens = lens::synthesizeToRim(solved.request, count);
   if (!lens.complete()) return refused(lens::describe(lens.failure));
-  const radiation::Analysis analysis = radiation::analyse(design.lens, design.analysis);
+  const radiation::Analysis analysis = radiation::analyse(solved.request, design.analysis);
   if (!analysis.ok()) return refused(analysis.failure);
 
   std::vector<double> figures;
   figures.reserve(columnCount);
-  lensFigures(lens, analysis, figures);
+  lensFigures(design, lens, figures);
   if (design.analysis.feeds.empty()) return {Row{"ok", figures}};
   // The patterns as the design command finds them: on a field sampling of their own.
   radiation::DesignPatterns patterns;
-  if (withPatterns(design)) patterns = radiation::designPatterns(design.lens, design.analysis, *design.patternStepDeg);
+  if (withPatterns(design)) patterns = radiation::designPatterns(solved.request, design.analysis, *design.patternStepDeg);
   std::vector<Row> rows;
   rows.reserve(rowCount);
   for (std::size_t f = 0; f < analysis.feeds.size(); ++f) {

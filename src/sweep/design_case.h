@@ -10,15 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "lens/dimensions.h"
 #include "lens/lens_synthesis.h"
 #include "radiation/analysis.h"
 
 namespace sweep {
 
 struct DesignCase {
-  lens::LensRequest lens;
+  lens::DimensionGoals lens;   // the shape and the dimensions asked for
   std::optional<double> step;  // radial step of the samples, or
   int64_t samples = 0;         // their number, when no step is given
+  std::optional<double> density;     // g/cm^3, with the unit: the mass
+  double centimetresPerUnit = 0.0;
   radiation::AnalysisRequest analysis;  // the feeds, frequency, unit, losses and matching
   // With a step (degrees), each feed's far field too: beamwidths, first
   // sidelobes and the cross-polar peak (needs a frequency and a unit).
@@ -48,9 +51,9 @@ struct Row {
 // (empty without one).
 std::vector<Column> designColumns(const DesignCase& design, const std::string& lengthUnit);
 
-// The samples the design has: with a step the least count that covers the
-// radius as the design command counts them, else the given number.
-int64_t sampleCount(const DesignCase& design);
+// The samples the design has for a given face of that radius: with a step
+// the least count whose spacing is at most the step, else the given number.
+int64_t sampleCount(const DesignCase& design, double radius);
 
 // Designs the lens as the design command does (the same sampling, so the same
 // failure where no lens exists) and analyses it for every feed.

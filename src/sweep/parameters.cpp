@@ -84,21 +84,33 @@ std::string columnName(Parameter parameter, const std::string& lengthUnit) {
 }
 
 void apply(Parameter parameter, double value, DesignCase& design) {
+  auto& goals = design.lens;
   switch (parameter) {
-    case Parameter::Eps: design.lens.epsilon = value; return;
-    case Parameter::Radius: design.lens.radius = value; return;
-    case Parameter::EdgeDistance: design.lens.edgeDistance = value; return;
-    case Parameter::EdgeThickness: design.lens.edgeThickness = value; return;
-    case Parameter::Center: design.lens.center = value; return;
+    case Parameter::Eps: goals.shape.epsilon = value; return;
+    case Parameter::EdgeDistance: goals.shape.edgeDistance = value; return;
+    case Parameter::Center: goals.shape.center = value; return;
+    case Parameter::Radius:
+      goals.widthGoal = lens::WidthGoal::Radius;
+      goals.width = value;
+      return;
+    case Parameter::ApertureDiameter:
+      goals.widthGoal = lens::WidthGoal::ApertureDiameter;
+      goals.width = value;
+      return;
+    case Parameter::EdgeThickness:
+      goals.thicknessGoal = lens::ThicknessGoal::RimRay;
+      goals.thickness = value;
+      return;
+    case Parameter::CenterThickness:
+      goals.thicknessGoal = lens::ThicknessGoal::Centre;
+      goals.thickness = value;
+      return;
     case Parameter::Frequency: design.analysis.frequencyGHz = value; return;
     case Parameter::LossTangent: design.analysis.lossTangent = value; return;
     case Parameter::FeedBeamwidth:
     case Parameter::FeedLevel:
       for (auto& feed : design.analysis.feeds) feed = changedFeed(feed, parameter, value);
       return;
-    case Parameter::ApertureDiameter:
-    case Parameter::CenterThickness:
-      return;  // not yet options of the design
   }
 }
 

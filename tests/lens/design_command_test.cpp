@@ -65,30 +65,39 @@ double halfUnit(const std::string& printed) {
 struct WorkedDesign {
   const char* name;
   const char* replies;  // side, dielectric constant, R D, T, surface (and centre), step
-  const char* options;
-  double n;
+  const char* options;  // the same lens but its thickness
+  double epsilon, R, D, T;
 };
 
 const WorkedDesign WORKED[] = {
     {"flat inner face", "1\n2.56\n10 10\n1\n1\n1\n",
-     "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1", 1.6},
+     "--side inner --eps 2.56 --radius 10 --edge-distance 10 --step 1", 2.56, 10, 10, 1},
     {"flat outer face", "2\n2.56\n10 10\n1\n1\n2\n",
-     "--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 2", 1.6},
+     "--side outer --eps 2.56 --radius 10 --edge-distance 10 --step 2", 2.56, 10, 10, 1},
     {"flat inner face, fine step", "1\n4\n10 15\n0.5\n1\n0.25\n",
-     "--side inner --eps 4 --radius 10 --edge-distance 15 --edge-thickness 0.5 --step 0.25", 2.0},
+     "--side inner --eps 4 --radius 10 --edge-distance 15 --step 0.25", 4, 10, 15, 0.5},
     {"spherical outer face", "2\n2.56\n10 12\n0.5\n2\n0\n1\n",
-     "--side outer --eps 2.56 --radius 10 --edge-distance 12 --edge-thickness 0.5 --surface sphere "
-     "--center 0 --step 1",
-     1.6},
+     "--side outer --eps 2.56 --radius 10 --edge-distance 12 --surface sphere --center 0 --step 1", 2.56, 10,
+     12, 0.5},
     {"concave inner face", "1\n3\n8 10\n1\n2\n5\n0.5\n",
-     "--side inner --eps 3 --radius 8 --edge-distance 10 --edge-thickness 1 --surface sphere --center 5 "
-     "--step 0.5",
-     std::sqrt(3.0)},
+     "--side inner --eps 3 --radius 8 --edge-distance 10 --surface sphere --center 5 --step 0.5", 3, 8, 10, 1},
 };
+
+// The dialogue's T sets the common optical path P = F + n T; on the axis
+// (n - 1) t0 + D = P whatever the faces, so the design command gets the same
+// lens from that centre thickness.
+std::string sameLensThickness(const WorkedDesign& worked) {
+  const double n = std::sqrt(worked.epsilon);
+  const double path = std::hypot(worked.R, worked.D) + n * worked.T;
+  char text[64];
+  std::snprintf(text, sizeof text, " --center-thickness %.17g", (path - worked.D) / (n - 1.0));
+  return text;
+}
 
 // Each printed value agrees with the CSV to its printed digits, allowing for
 // the dialogue's own convergence: its path residual of up to 1e-4 moves its
-// values by up to 1e-4/(n-1).
+// values by up to 1e-4/(n-1). Every step divides the radius, so the dialogue's
+// last sample lies on the rim too.
 TEST(DesignCommand, CsvAgreesWithTheDialoguesPrintedTable) {
   for (const auto& worked : WORKED) {
     SCOPED_TRACE(worked.name);
@@ -99,12 +108,12 @@ TEST(DesignCommand, CsvAgreesWithTheDialoguesPrintedTable) {
     const auto printed = dialogueRows(readFile(folder.name("lens.out")));
     ASSERT_FALSE(printed.empty());
 
-    const auto run = runDesign(folder, std::string(worked.options) + " --csv table.csv");
+    const auto run = runDesign(folder, worked.options + sameLensThickness(worked) + " --csv table.csv");
     ASSERT_EQ(run.status, 0) << run.errors << run.out;
     std::string header;
     const auto rows = lenstest::readCsv(readFile(folder.name("table.csv")), header);
     ASSERT_EQ(rows.size(), printed.size());
-    const double convergence = 1e-4 / (worked.n - 1.0);
+    const double convergence = 1e-4 / (std::sqrt(worked.epsilon) - 1.0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       for (std::size_t k = 0; k < 5; ++k) {
         const double value = std::stod(printed[i][k]);
@@ -197,10 +206,11 @@ TEST(DesignCommand, NoLensNoFiles) {
   const Case cases[] = {
       {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --surface sphere "
        "--center 15 --step 2",
-       "  No lens: at sample 5 (radius 8) the feed-side face is hidden from the feed (met from behind)"},
-      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --surface sphere "
-       "--center 10 --step 1.5",
-       "  No lens: at sample 8 (radius 10.5) the sample lies beyond the sphere of the given face"},
+       "  No lens: the rim ray (radius 10.000000): the feed-side face is hidden from the feed (met from behind)"},
+      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --center-thickness 3 --step 1",
+       "  No lens: a centre thickness of at least 6.90355937 is needed for this rim"},
+      {"--side inner --eps 2.56 --aperture-diameter 30 --edge-distance 10 --center-thickness 3 --step 1",
+       "  No lens: no feed-side face gives an aperture diameter of 30.000000: a centre thickness of at least "},
       {"--side inner --eps 1.1 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1",
        "  No lens: at sample 5 (radius 4) total internal reflection: the ray cannot leave the "
        "radiation-side face along the axis"},
@@ -209,7 +219,7 @@ TEST(DesignCommand, NoLensNoFiles) {
     TempFolder folder;
     const auto run = runDesign(folder, std::string(c.options) + " --csv a.csv --stl a.stl --svg a.svg");
     EXPECT_EQ(run.status, 3) << c.options;
-    EXPECT_NE(run.out.find(std::string(c.line) + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.options;
   }
 }
@@ -234,8 +244,18 @@ TEST(DesignCommand, BadCommandLines) {
       {lens + "--step 1 --surface cone", "--surface: flat or sphere is expected, got 'cone'"},
       {lens, "--step or --samples is required"},
       {lens + "--step 1 --samples 11", "--step excludes --samples"},
-      {lens + "--step 100",
-       "--step: a step giving 2 to 1000000 samples over the radius is expected, got 1 samples"},
+      {lens + "--step 1e-6",
+       "--step: a step giving 2 to 1000000 samples over the radius is expected, got 10000001 samples"},
+      {lens + "--step 1 --center-thickness 5", "--edge-thickness excludes --center-thickness"},
+      {lens + "--step 1 --aperture-diameter 5", "--radius excludes --aperture-diameter"},
+      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --step 1",
+       "--edge-thickness or --center-thickness is required"},
+      {"--side inner --eps 2.56 --edge-distance 10 --center-thickness 9 --step 1",
+       "--radius or --aperture-diameter is required"},
+      {lens + "--step 1 --center-thickness 0", "--center-thickness: a number above 0 is expected, got '0'"},
+      {lens + "--step 1 --density 1.2", "--density: needs --unit, the unit of the design's lengths"},
+      {lens + "--step 1 --origin rim", "--origin: feed or vertex is expected, got 'rim'"},
+      {lens + "--step 1 --dxf out.csv", "--dxf: a file other than that of --csv is expected"},
       {lens + "--samples 1", "--samples: a whole number from 2 to 1000000 is expected, got '1'"},
       {lens + "--step 1 --surface sphere", "--center (with --surface sphere) is required"},
       {lens + "--step 1 --center 5", "--center: applies to --surface sphere only"},
@@ -248,7 +268,7 @@ TEST(DesignCommand, BadCommandLines) {
       {lens + "--step 1 --aperture 360,-10",
        "--aperture: a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB) is expected, got "
        "'360,-10'"},
-      {lens + "--step 3 --aperture 30,-10", "--aperture: a design of at least 5 samples is expected"},
+      {lens + "--step 4 --aperture 30,-10", "--aperture: a design of at least 5 samples is expected"},
       {lens + "--step 1 --aperture 30,-10 --frequency 30", "--frequency requires --unit"},
       {lens + "--step 1 --aperture 30,-10 --frequency 30 --unit ft",
        "--unit: mm, cm, m or in is expected, got 'ft'"},

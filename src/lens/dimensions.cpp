@@ -1,0 +1,269 @@
+#include "lens/dimensions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace lens {
+namespace {
+
+// The rim ray's length in the lens for the request, where the trace gives one
+// (a reflection found after the length is known still gives it).
+std::optional<double> rimRayLength(const LensRequest& request) {
+  const SampleTrace trace = traceSample(request, request.radius);
+  const bool lengthKnown = trace.failure == Failure::None ||
+                           trace.failure == Failure::ReflectedAtRadiationFace ||
+                           trace.failure == Failure::ReflectedAtFeedFace ||
+                           (trace.failure == Failure::HiddenFromFeed && request.side == Side::Outer);
+  if (!lengthKnown) return std::nullopt;
+  return trace.sample.pathLength;
+}
+
+std::string rimProblem(const LensRequest& request) {
+  return "the rim ray (radius " + std::to_string(request.radius) + "): " +
+         describe(traceSample(request, request.radius).failure);
+}
+
+// Bisection of an increasing function on [low, high] with f(low) <= 0 <= f(high),
+// down to `width`; nothing if f has no value somewhere on the way.
+template <class Function>
+std::optional<double> bisect(Function f, double low, double high, double width) {
+  for (int iteration = 0; iteration < 400 && high - low > width; ++iteration) {
+    const double middle = 0.5 * (low + high);
+    if (middle <= low || middle >= high) break;
+    const auto value = f(middle);
+    if (!value) return std::nullopt;
+    (*value < 0.0 ? low : high) = middle;
+  }
+  return 0.5 * (low + high);
+}
+
+// The path parameter giving a centre thickness: (n - 1) t0 + D = P on the axis
+// whatever the given face, and P = F + n T.
+SolvedRequest solveCentre(LensRequest request, double centre) {
+  const Derived derived = derive(request);
+  const double path = request.edgeDistance + (derived.n - 1.0) * centre;
+  request.edgeThickness = (path - derived.edgeRay) / derived.n;
+  if (request.edgeThickness < 0.0) {
+    // P = F gives the rim no thickness: the least centre of this shape.
+    const double least = (derived.edgeRay - request.edgeDistance) / (derived.n - 1.0);
+    char text[160];
+    std::snprintf(text, sizeof text, "a centre thickness of at least %.9g is needed for this rim", least);
+    return {request, text};
+  }
+  return {request, ""};
+}
+
+// The path parameter giving the rim ray's length: that length rises with the
+// parameter from 0 at 0 (P = F puts the rim ray's ends on the rim).
+SolvedRequest solveRimRay(LensRequest request, double length) {
+  request.edgeThickness = 0.0;
+  if (length == 0.0) return {request, ""};
+  const auto residual = [&request, length](double parameter) -> std::optional<double> {
+    LensRequest trial = request;
+    trial.edgeThickness = parameter;
+    const auto t = rimRayLength(trial);
+    if (!t) return std::nullopt;
+    return *t - length;
+  };
+  double high = length;
+  for (int doubling = 0;; ++doubling) {
+    const auto value = residual(high);
+    if (!value) return {request, rimProblem(request)};
+    if (*value >= 0.0) break;
+    if (doubling > 200) return {request, "no lens of this shape has a rim ray that long"};
+    high *= 2.0;
+  }
+  const double scale = std::max(request.radius, length);
+  const auto parameter = bisect(residual, 0.0, high, 1e-15 * scale);
+  if (!parameter) return {request, rimProblem(request)};
+  request.edgeThickness = *parameter;
+  return {request, ""};
+}
+
+SolvedRequest solveThickness(const LensRequest& request, const DimensionGoals& goals) {
+  return goals.thicknessGoal == ThicknessGoal::Centre ? solveCentre(request, goals.thickness)
+                                                      : solveRimRay(request, goals.thickness);
+}
+
+// Inner-face design for an aperture diameter: the given face's radius whose
+// synthesised rim lies at A/2 (rising with the radius).
+SolvedRequest solveApertureRadius(const DimensionGoals& goals) {
+  const double target = 0.5 * goals.width;
+  std::string lastProblem;
+  const auto residual = [&](double radius) -> std::optional<double> {
+    LensRequest trial = goals.shape;
+    trial.radius = radius;
+    const SolvedRequest solved = solveThickness(trial, goals);
+    if (!solved.solved()) {
+      lastProblem = solved.problem;
+      return std::nullopt;
+    }
+    const SampleTrace rim = traceSample(solved.request, radius);
+    if (rim.failure != Failure::None) {
+      lastProblem = rimProblem(solved.request);
+      return std::nullopt;
+    }
+    return rim.sample.r2 - target;
+  };
+  const auto failed = [&](const std::string& why) {
+    LensRequest request = goals.shape;
+    request.radius = target;
+    return SolvedRequest{request, "no feed-side face gives an aperture diameter of " +
+                                      std::to_string(goals.width) + ": " + why};
+  };
+  double high = target, low = target;
+  auto atHigh = residual(high);
+  for (int doubling = 0; atHigh && *atHigh < 0.0; ++doubling) {
+    if (doubling > 60) return failed("the aperture stays narrower");
+    high *= 2.0;
+    atHigh = residual(high);
+  }
+  if (!atHigh) return failed(lastProblem);
+  auto atLow = atHigh;
+  for (int halving = 0; atLow && *atLow > 0.0; ++halving) {
+    if (halving > 60) return failed("the aperture stays wider");
+    low *= 0.5;
+    atLow = residual(low);
+  }
+  if (!atLow) return failed(lastProblem);
+  const auto radius = bisect(residual, low, high, 1e-15 * target);
+  if (!radius) return failed(lastProblem);
+  LensRequest request = goals.shape;
+  request.radius = *radius;
+  return solveThickness(request, goals);
+}
+
+// Volume of revolution of the closed section by Pappus: the frustums of its edges.
+double sectionVolume(const std::vector<Sample>& samples) {
+  double sum = 0.0;
+  const auto add = [&sum](double za, double ra, double zb, double rb) {
+    sum += (zb - za) * (ra * ra + ra * rb + rb * rb);
+  };
+  for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+    add(samples[i].z1, samples[i].r1, samples[i + 1].z1, samples[i + 1].r1);
+    add(samples[i + 1].z2, samples[i + 1].r2, samples[i].z2, samples[i].r2);
+  }
+  const Sample& rim = samples.back();
+  add(rim.z1, rim.r1, rim.z2, rim.r2);
+  return std::fabs(sum) * std::numbers::pi / 3.0;
+}
+
+// The faces again with `count` samples out to the design's own rim.
+Design resynthesized(const Design& design, int64_t count) {
+  const Sample& rim = design.samples.back();
+  const double rimRadius = design.request.side == Side::Inner ? rim.r1 : rim.r2;
+  if (rimRadius == design.request.radius) return synthesizeToRim(design.request, count);
+  return synthesize(design.request, rimRadius / static_cast<double>(count - 1), count);
+}
+
+// Largest angles of incidence: from the feed on the feed-side face, inside the
+// lens on the radiation-side face. By the vector form of Snell's law the
+// normal lies along n u - s at the first face and n u - z at the second (s the
+// feed ray, u the ray inside, z the axis), so the rays alone give the angles.
+void largestIncidence(const Design& design, Dimensions& out) {
+  const double n = design.derived.n;
+  for (const Sample& s : design.samples) {
+    if (!(s.pathLength > 1e-12 * design.request.radius)) continue;
+    const double L1 = std::hypot(s.z1, s.r1);
+    const double sz = s.z1 / L1, sr = s.r1 / L1;
+    const double uz = (s.z2 - s.z1) / s.pathLength, ur = (s.r2 - s.r1) / s.pathLength;
+    const double nz1 = n * uz - sz, nr1 = n * ur - sr;
+    const double cos1 = std::fabs(sz * nz1 + sr * nr1) / std::hypot(nz1, nr1);
+    const double nz2 = n * uz - 1.0, nr2 = n * ur;
+    const double cos2 = std::fabs(uz * nz2 + ur * nr2) / std::hypot(nz2, nr2);
+    out.feedFaceIncidence = std::max(out.feedFaceIncidence, std::acos(std::min(1.0, cos1)));
+    out.radiationFaceIncidence = std::max(out.radiationFaceIncidence, std::acos(std::min(1.0, cos2)));
+  }
+}
+
+double deviationFromChord(const SectionPoint& p, const SectionPoint& a, const SectionPoint& b) {
+  const double dz = b.z - a.z, dr = b.r - a.r;
+  const double length = std::hypot(dz, dr);
+  if (length == 0.0) return std::hypot(p.z - a.z, p.r - a.r);
+  return std::fabs((p.z - a.z) * dr - (p.r - a.r) * dz) / length;
+}
+
+// Largest distance of the odd points from the chords between their even neighbours.
+double halvedChordError(const std::vector<SectionPoint>& face) {
+  double worst = 0.0;
+  for (std::size_t i = 1; i + 1 < face.size(); i += 2) {
+    worst = std::max(worst, deviationFromChord(face[i], face[i - 1], face[i + 1]));
+  }
+  return worst;
+}
+
+}  // namespace
+
+SolvedRequest solveDimensions(const DimensionGoals& goals) {
+  if (goals.widthGoal == WidthGoal::ApertureDiameter && goals.shape.side == Side::Inner) {
+    return solveApertureRadius(goals);
+  }
+  LensRequest request = goals.shape;
+  request.radius = goals.widthGoal == WidthGoal::Radius ? goals.width : 0.5 * goals.width;
+  return solveThickness(request, goals);
+}
+
+Dimensions dimensionsOf(const Design& design) {
+  Dimensions out;
+  if (design.samples.empty()) return out;
+  const Sample& axis = design.samples.front();
+  const Sample& rim = design.samples.back();
+  out.apertureDiameter = 2.0 * rim.r2;
+  out.focalDistance = axis.z1;
+  out.fNumber = out.focalDistance / out.apertureDiameter;
+  out.centreThickness = axis.pathLength;
+  out.edgeThickness = rim.pathLength;
+  // The frustums' volume converges as the square of the spacing: two fine
+  // re-syntheses and Richardson's step leave an error far below the samples'.
+  const Design coarse = resynthesized(design, 1025);
+  const Design fine = resynthesized(design, 2049);
+  if (coarse.complete() && fine.complete()) {
+    const double v1 = sectionVolume(coarse.samples), v2 = sectionVolume(fine.samples);
+    out.volume = v2 + (v2 - v1) / 3.0;
+    largestIncidence(fine, out);
+  } else {
+    out.volume = sectionVolume(design.samples);
+  }
+  largestIncidence(design, out);
+  return out;
+}
+
+double massGrams(double volume, double centimetresPerUnit, double density) {
+  return volume * centimetresPerUnit * centimetresPerUnit * centimetresPerUnit * density;
+}
+
+FineProfile fineProfile(const LensRequest& request, double tolerance) {
+  for (int64_t intervals = 64; intervals <= (int64_t{1} << 20); intervals *= 2) {
+    const Design design = synthesizeToRim(request, intervals + 1);
+    if (!design.complete()) return {};
+    FineProfile profile;
+    for (const Sample& s : design.samples) {
+      profile.feedFace.push_back({s.z1, s.r1});
+      profile.radiationFace.push_back({s.z2, s.r2});
+    }
+    // The chords over every sample lie about four times closer than those
+    // over every other sample, measured here.
+    if (std::max(halvedChordError(profile.feedFace), halvedChordError(profile.radiationFace)) <= tolerance) {
+      return profile;
+    }
+  }
+  return {};
+}
+
+std::vector<SectionPoint> sectionOutline(const FineProfile& profile) {
+  std::vector<SectionPoint> outline;
+  const auto add = [&outline](const SectionPoint& p) {
+    if (outline.empty() || outline.back().z != p.z || outline.back().r != p.r) outline.push_back(p);
+  };
+  for (const auto& p : profile.feedFace) add(p);
+  for (auto p = profile.radiationFace.rbegin(); p != profile.radiationFace.rend(); ++p) add(*p);
+  if (outline.size() > 1 && outline.front().z == outline.back().z && outline.front().r == outline.back().r) {
+    outline.pop_back();
+  }
+  return outline;
+}
+
+}  // namespace lens

@@ -1,0 +1,79 @@
+// The lens's dimensions both ways: from the dimensions an engineer asks for
+// (the rim ray's length or the thickness on the axis; the given face's radius
+// or the aperture diameter) to the request the synthesis takes, and from a
+// design back to its figures (aperture, focal distance, thicknesses, incidence
+// angles, volume). Numbers in, values out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lens/lens_synthesis.h"
+
+namespace lens {
+
+// The thickness asked for: the rim ray's length inside the lens (the ray
+// through the rim of the given face), or the lens's thickness on the axis.
+enum class ThicknessGoal { RimRay, Centre };
+// The width asked for: the given face's rim radius, or the aperture diameter
+// (twice the radiation-side face's rim radius).
+enum class WidthGoal { Radius, ApertureDiameter };
+
+struct DimensionGoals {
+  LensRequest shape;  // side, surface, epsilon, edgeDistance, center; radius and edgeThickness are solved
+  ThicknessGoal thicknessGoal = ThicknessGoal::RimRay;
+  double thickness = 0.0;
+  WidthGoal widthGoal = WidthGoal::Radius;
+  double width = 0.0;
+};
+
+// The request meeting the goals (its edgeThickness the path parameter T of
+// P = F + n*T, its radius the given face's), or the reason there is none.
+struct SolvedRequest {
+  LensRequest request;
+  std::string problem;  // empty when solved
+  bool solved() const { return problem.empty(); }
+};
+
+// Rim ray length and aperture radius are met to 1e-12 of the radius; the
+// centre thickness exactly, by the closed form (n - 1) t0 + D = P.
+SolvedRequest solveDimensions(const DimensionGoals& goals);
+
+// The figures of a complete design, from a fine re-synthesis of its faces.
+struct Dimensions {
+  double apertureDiameter = 0.0;  // 2 r2 at the rim
+  double focalDistance = 0.0;     // feed to the feed-side vertex on the axis
+  double fNumber = 0.0;           // focal distance over aperture diameter
+  double centreThickness = 0.0;
+  double edgeThickness = 0.0;     // the rim ray's length inside the lens
+  double feedFaceIncidence = 0.0;       // largest angle of incidence from the feed, radians
+  double radiationFaceIncidence = 0.0;  // largest angle of incidence inside the lens, radians
+  double volume = 0.0;            // in the design's unit cubed
+};
+
+Dimensions dimensionsOf(const Design& design);
+
+// Grams of a volume in (unit)^3 of a material of `density` g/cm^3, with
+// `centimetresPerUnit` centimetres in one unit.
+double massGrams(double volume, double centimetresPerUnit, double density);
+
+// A point of the meridian section: z along the axis, r from it.
+struct SectionPoint {
+  double z = 0.0, r = 0.0;
+};
+
+// Both faces from the axis to the rim, sampled so densely that the polyline
+// through them stays within `tolerance` of each face (the cubic through them
+// far closer); empty faces when a re-synthesis fails.
+struct FineProfile {
+  std::vector<SectionPoint> feedFace, radiationFace;
+};
+FineProfile fineProfile(const LensRequest& request, double tolerance);
+
+// The closed half-section outline: up the feed-side face from the axis, across
+// the rim band, down the radiation-side face to the axis; the axis closes it.
+// Repeated points (a rim or centre of no thickness) appear once.
+std::vector<SectionPoint> sectionOutline(const FineProfile& profile);
+
+}  // namespace lens

@@ -1,0 +1,92 @@
+#include "lens/profile_text.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace lens {
+namespace {
+
+void appendNumber(std::string& out, double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void appendFace(std::string& out, const std::vector<SectionPoint>& face) {
+  out += std::to_string(face.size());
+  out += '\n';
+  for (const SectionPoint& p : face) {
+    appendNumber(out, p.z);
+    out += ' ';
+    appendNumber(out, p.r);
+    out += '\n';
+  }
+}
+
+// Reads the text's fields in turn, each ended by a blank or a line feed.
+class Fields {
+ public:
+  explicit Fields(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  template <class Number>
+  std::optional<Number> next() {
+    Number value{};
+    const auto [ptr, error] = std::from_chars(at_, end_, value);
+    if (error != std::errc() || ptr == end_ || (*ptr != ' ' && *ptr != '\n')) return std::nullopt;
+    at_ = ptr + 1;
+    return value;
+  }
+  std::optional<std::string> word() {
+    const char* start = at_;
+    while (at_ != end_ && *at_ != ' ' && *at_ != '\n') ++at_;
+    if (at_ == end_) return std::nullopt;
+    return std::string(start, at_++);
+  }
+  bool atEnd() const { return at_ == end_; }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
+
+bool readFace(Fields& fields, std::vector<SectionPoint>& face) {
+  const auto count = fields.next<uint64_t>();
+  if (!count || *count > (uint64_t{1} << 24)) return false;
+  face.resize(*count);
+  for (SectionPoint& p : face) {
+    const auto z = fields.next<double>();
+    const auto r = fields.next<double>();
+    if (!z || !r) return false;
+    p = {*z, *r};
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string solidRequestText(const SolidRequest& request) {
+  std::string out = request.unit.empty() ? "mm" : request.unit;
+  out += ' ';
+  appendNumber(out, request.axialShift);
+  out += '\n';
+  appendFace(out, request.profile.feedFace);
+  appendFace(out, request.profile.radiationFace);
+  return out;
+}
+
+std::optional<SolidRequest> readSolidRequest(const std::string& text) {
+  Fields fields(text);
+  SolidRequest request;
+  const auto unit = fields.word();
+  const auto shift = fields.next<double>();
+  if (!unit || !shift) return std::nullopt;
+  request.unit = *unit;
+  request.axialShift = *shift;
+  if (!readFace(fields, request.profile.feedFace) || !readFace(fields, request.profile.radiationFace)) {
+    return std::nullopt;
+  }
+  if (!fields.atEnd()) return std::nullopt;
+  return request;
+}
+
+}  // namespace lens

@@ -1,0 +1,25 @@
+// A fine profile with the unit and axial shift of its solid as text, to hand
+// it to the STEP helper program and read it back there: every number in the
+// fewest digits that read back to the same double.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lens/dimensions.h"
+
+namespace lens {
+
+struct SolidRequest {
+  FineProfile profile;
+  double axialShift = 0.0;
+  std::string unit;  // mm, cm, m, in
+};
+
+// "unit shift", then each face as a count line and one "z r" line a point.
+std::string solidRequestText(const SolidRequest& request);
+
+// The request back, or nothing when the text is not one.
+std::optional<SolidRequest> readSolidRequest(const std::string& text);
+
+}  // namespace lens

@@ -1,0 +1,96 @@
+// The dimension kernel against closed forms, the sample count to the rim, and
+// the solid request's text.
+#include "lens/dimensions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "lens/profile_text.h"
+#include "lens_request.h"
+
+namespace {
+
+using lens::Side;
+using lens::Surface;
+using lenstest::lensOf;
+
+// A flat feed-side face at z = D: the rim ray enters at atan(R/D) and runs at
+// asin(sin/n) inside; from (D, R) E = F + t (n - cos) must be P = F + n T.
+TEST(Dimensions, RimRayAndCentreOnAFlatFeedSideFaceInClosedForm) {
+  struct Case {
+    double epsilon, R, D, length;
+  };
+  const Case cases[] = {{2.56, 10, 10, 1}, {11.7, 10, 10, 0.5}, {1.1, 10, 40, 3}, {4, 25, 15, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epsilon);
+    const double n = std::sqrt(c.epsilon), F = std::hypot(c.R, c.D);
+    const double inside = std::asin(c.R / F / n);
+    lens::DimensionGoals goals{lensOf(Side::Inner, Surface::Flat, c.epsilon, 0, c.D, 0), lens::ThicknessGoal::RimRay,
+                               c.length, lens::WidthGoal::Radius, c.R};
+    const auto rim = lens::solveDimensions(goals);
+    ASSERT_TRUE(rim.solved()) << rim.problem;
+    EXPECT_NEAR(rim.request.edgeThickness, c.length * (n - std::cos(inside)) / n, 1e-12 * c.R);
+    EXPECT_EQ(rim.request.radius, c.R);
+
+    // Thinner than the centre of a lens with no rim thickness there is none.
+    const double least = (F - c.D) / (n - 1);
+    goals.thicknessGoal = lens::ThicknessGoal::Centre;
+    goals.thickness = least + c.length;
+    const auto centre = lens::solveDimensions(goals);
+    ASSERT_TRUE(centre.solved()) << centre.problem;
+    EXPECT_NEAR(centre.request.edgeThickness, (c.D + (n - 1) * goals.thickness - F) / n, 1e-12 * c.R);
+    goals.thickness = least * (1 - 1e-9);
+    EXPECT_FALSE(lens::solveDimensions(goals).solved());
+  }
+}
+
+TEST(Dimensions, OuterFaceApertureIsTwiceItsRadius) {
+  const lens::DimensionGoals goals{lensOf(Side::Outer, Surface::Sphere, 2.3, 0, 12, 0, 0), lens::ThicknessGoal::Centre,
+                                   9, lens::WidthGoal::ApertureDiameter, 22};
+  const auto solved = lens::solveDimensions(goals);
+  ASSERT_TRUE(solved.solved()) << solved.problem;
+  EXPECT_EQ(solved.request.radius, 11);
+}
+
+TEST(Dimensions, SamplesToTheRim) {
+  struct Case {
+    double radius, step;
+    int64_t count;
+  };
+  const Case cases[] = {{10, 1, 11},   {10, 1.5, 8},  {10, 2.2, 6},     {10, 20, 2},
+                        {1, 0.1, 11},  {0.3, 0.1, 4}, {10, 10.0 / 3, 4}, {10, std::nan(""), 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(lens::samplesToRim(c.radius, c.step), c.count) << c.radius << " / " << c.step;
+  }
+  const auto design = lens::synthesizeToRim(lensOf(Side::Inner, Surface::Flat, 2.56, 10.1, 10, 1), 7);
+  ASSERT_TRUE(design.complete());
+  EXPECT_EQ(design.samples.back().r1, 10.1);
+}
+
+TEST(Dimensions, MassFromVolumeAndDensity) {
+  EXPECT_DOUBLE_EQ(lens::massGrams(1000, 0.1, 2.2), 2.2);   // 1000 mm^3 = 1 cm^3
+  EXPECT_DOUBLE_EQ(lens::massGrams(1, 2.54, 1), 16.387064);  // 1 in^3
+}
+
+TEST(Dimensions, SolidRequestTextReadsBackExactly) {
+  lens::SolidRequest request;
+  request.unit = "in";
+  request.axialShift = -0.1;
+  request.profile.feedFace = {{10, 0}, {10.000000000000002, 1.0 / 3}};
+  request.profile.radiationFace = {{19.57, 0}, {std::nextafter(19.0, 20.0), 1e-300}};
+  const auto back = lens::readSolidRequest(lens::solidRequestText(request));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->unit, "in");
+  EXPECT_EQ(back->axialShift, -0.1);
+  ASSERT_EQ(back->profile.feedFace.size(), 2u);
+  EXPECT_EQ(back->profile.feedFace[1].z, 10.000000000000002);
+  EXPECT_EQ(back->profile.feedFace[1].r, 1.0 / 3);
+  EXPECT_EQ(back->profile.radiationFace[1].z, std::nextafter(19.0, 20.0));
+  EXPECT_EQ(back->profile.radiationFace[1].r, 1e-300);
+  for (const char* bad : {"", "mm 0\n2\n1 2\n", "mm x\n0\n0\n", "mm 0\n0\n0\nextra"}) {
+    EXPECT_FALSE(lens::readSolidRequest(bad)) << bad;
+  }
+}
+
+}  // namespace
