@@ -45,7 +45,9 @@ std::string from(const std::string& text, const std::string& start) {
   return at == std::string::npos ? "" : text.substr(at);
 }
 
-const std::string HYPERBOLIC = "--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 ";
+// The lens of the example: a path target of T = 1 under the old meaning, a rim ray
+// of 1.727410 inside the lens.
+const std::string HYPERBOLIC = "--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1.727410 ";
 
 // The coarse step of the example leaves the budget as it is at a fine step:
 // the converged aperture efficiency -20.94 dB, every figure alike.
