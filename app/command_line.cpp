@@ -10,7 +10,9 @@
 #include "app/exit_status.h"
 #include "app/pattern_command.h"
 #include "app/session.h"
+#include "app/optimize_command.h"
 #include "app/svg_command.h"
+#include "app/sweep_command.h"
 
 namespace app {
 namespace {
@@ -62,6 +64,8 @@ int parseAndRun(int argc, char** argv) {
   int status = EXIT_DONE;
   addSvgCommand(cli, status);
   addDesignCommand(cli, status);
+  addSweepCommand(cli, status);
+  addOptimizeCommand(cli, status);
   addPatternCommand(cli, status);
   for (CLI::App* command : cli.get_subcommands({})) {
     command->excludes(cli.get_option("--replies"));

@@ -14,10 +14,9 @@ namespace app {
 // `status` holds the exit status it asks for.
 void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits = {});
 
-struct DesignOptions;
 struct RadiationOptions;
 // Designs the lens the parsed options describe, prints its summary and writes
-// its files; returns the exit status. `command`, when given, is the
+// its files (optimize writes its optimum this way); returns the exit status. `command`, when given, is the
 // subcommand whose options the report lists as given.
 int runDesign(const DesignOptions& options, const RadiationOptions& radiation, const CLI::App* command = nullptr);
 

@@ -127,6 +127,14 @@ void drawLevel(std::string& out, const Frame& f, const Level& level) {
   text(out, f.left + 4, y - 4, level.label, "start", " fill=\"#555\"");
 }
 
+void drawMarker(std::string& out, const Frame& f, const Marker& marker) {
+  if (!std::isfinite(marker.x) || !std::isfinite(marker.y)) return;
+  const double x = f.px(marker.x), y = f.py(marker.y);
+  out += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"5\" fill=\"none\" stroke=\"#000\" "
+         "stroke-width=\"2\"/>\n";
+  text(out, x + 8, y - 8, marker.label, "start");
+}
+
 void drawLegend(std::string& out, const Frame& f, const std::vector<std::pair<const Series*, std::string>>& named) {
   if (named.empty()) return;
   std::size_t longest = 0;
@@ -185,6 +193,7 @@ std::string svg(const Chart& chart, double width, double height) {
     if (!series.name.empty()) named.emplace_back(&series, colour);
   }
   for (const Level& level : chart.levels) drawLevel(out, frame, level);
+  for (const Marker& marker : chart.markers) drawMarker(out, frame, marker);
   out += "</g>\n";
   drawLegend(out, frame, named);
   out += "</svg>\n";

@@ -32,11 +32,18 @@ struct Level {
   std::string label;
 };
 
+// A point marked with a ring, labelled beside it (the best point of a sweep).
+struct Marker {
+  double x = 0.0, y = 0.0;
+  std::string label;
+};
+
 struct Chart {
   std::string title;
   Axis x, y;
   std::vector<Series> series;
   std::vector<Level> levels;
+  std::vector<Marker> markers;
   std::string id = "plot";  // names the plot's clip path: unique on a page that holds several charts
 };
 

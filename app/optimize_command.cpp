@@ -1,0 +1,200 @@
+// The `optimize` subcommand: options into a problem, the optimiser, a report
+// of the optimum, then the optimum designed and written by the design command.
+#include "app/optimize_command.h"
+
+#if LENS_HAVE_NLOPT
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/design_command.h"
+#include "app/design_options.h"
+#include "app/exit_status.h"
+#include "app/parameter_options.h"
+#include "optimize/optimizer.h"
+#include "records/stop_signals.h"
+#include "sweep/design_evaluator.h"
+#include "sweep/table_writers.h"
+
+namespace app {
+namespace {
+
+struct OptimizeOptions {
+  std::string maximize, minimize;
+  std::vector<std::string> free, constraints;
+  RunOptions run;
+};
+
+std::size_t figureColumn(const std::vector<sweep::Column>& columns, const std::string& option,
+                         const std::string& name) {
+  const int index = sweep::columnIndex(columns, name);
+  if (index >= 0) return static_cast<std::size_t>(index);
+  std::string names;
+  for (const auto& column : columns) names += (names.empty() ? "" : ", ") + column.key;
+  throw CLI::ValidationError(option, "a figure of the design (" + names + ") is expected, got '" + name + "'");
+}
+
+// The problem the options state; without columns, its free parameters alone.
+optimize::Problem problemOf(const OptimizeOptions& s, const std::vector<sweep::Column>& columns) {
+  optimize::Problem problem;
+  if (s.free.size() > optimize::MAX_FREE) {
+    throw CLI::ValidationError("--free", "1 to 4 free parameters are expected, got " + std::to_string(s.free.size()));
+  }
+  for (const auto& text : s.free) {
+    std::string error;
+    const auto free = optimize::readFree(text, error);
+    if (!free) throw CLI::ValidationError("--free", error + ", got '" + text + "'");
+    for (const auto& other : problem.free) {
+      if (other.parameter == free->parameter) {
+        throw CLI::ValidationError("--free", "each parameter once is expected, got " +
+                                                 std::string(sweep::infoOf(free->parameter).name) + " twice");
+      }
+    }
+    problem.free.push_back(*free);
+  }
+  if (columns.empty()) return problem;
+  problem.goal.maximize = !s.maximize.empty();
+  problem.goal.column = problem.goal.maximize ? figureColumn(columns, "--maximize", s.maximize)
+                                              : figureColumn(columns, "--minimize", s.minimize);
+  for (const auto& text : s.constraints) {
+    std::string error;
+    const auto constraint = optimize::readConstraint(text, error);
+    if (!constraint) throw CLI::ValidationError("--constraint", error + ", got '" + text + "'");
+    problem.constraints.push_back(
+        {figureColumn(columns, "--constraint", constraint->figure), constraint->atMost, constraint->value, text});
+  }
+  return problem;
+}
+
+void printOptimum(std::ostream& out, const optimize::Problem& problem, const optimize::Outcome& outcome,
+                  const std::vector<sweep::Column>& columns) {
+  const auto& goal = columns[problem.goal.column];
+  out << "Optimum: " << (problem.goal.maximize ? "largest " : "smallest ") << goal.header() << " = "
+      << sweep::shortest(*outcome.goal) << '\n';
+  for (std::size_t i = 0; i < problem.free.size(); ++i) {
+    out << "  " << sweep::infoOf(problem.free[i].parameter).name << " = " << sweep::shortest(outcome.values[i])
+        << '\n';
+  }
+  for (std::size_t r = 0; r < outcome.rows.size(); ++r) {
+    out << (outcome.rows.size() > 1 ? "  Feed " + std::to_string(r + 1) + ":" : std::string("  Figures:"));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      out << ' ' << columns[c].header() << " = " << sweep::shortest(outcome.rows[r].figures[c])
+          << (c + 1 < columns.size() ? "," : "");
+    }
+    out << '\n';
+  }
+  out << "  Designs evaluated: " << outcome.evaluations << '\n';
+  for (std::size_t i = 0; i < problem.constraints.size(); ++i) {
+    out << "  Constraint " << problem.constraints[i].text << ": " << (outcome.active[i] ? "active" : "inactive")
+        << '\n';
+  }
+}
+
+int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const OptimizeOptions& s) {
+  if (s.maximize.empty() == s.minimize.empty()) {
+    throw CLI::ValidationError("--maximize", "exactly one of --maximize and --minimize is expected");
+  }
+  // The free parameters are read twice: first for the design's columns, then with them.
+  const auto freeOnly = problemOf(s, {});
+  std::vector<sweep::Parameter> parameters;
+  std::vector<ParameterValues> bounds;
+  std::vector<double> corner;
+  for (const auto& free : freeOnly.free) {
+    parameters.push_back(free.parameter);
+    bounds.push_back({free.parameter, {free.low, free.high}});
+    corner.push_back(free.low);
+  }
+  checkParameters(command, o, r, s.run, bounds, "--free");
+  std::string readError;
+  sweep::DesignCase base = designCaseOf(o, r, s.run, readError);
+  if (!readError.empty()) {
+    std::cerr << "lensdesign: " << readError << '\n';
+    return EXIT_IO_ERROR;
+  }
+  const sweep::DesignEvaluator evaluator(std::move(base), parameters);
+  // Every point has the columns of the lower corner.
+  const auto columns = sweep::designColumns(evaluator.caseAt(corner), o.unit);
+  const optimize::Problem problem = problemOf(s, columns);
+
+  records::installStopSignals();
+  ProgressLine progress(s.run.quiet);
+  optimize::Settings settings;
+  settings.jobs = sweep::jobsFor(s.run.jobs);
+  settings.stopRequested = [] { return records::pendingStopSignal() != 0; };
+  settings.progress = [&](std::size_t done, std::size_t total, double seconds) { progress.show(done, total, seconds); };
+  const auto outcome = optimize::solve(problem, evaluator, settings);
+  progress.finish();
+  if (outcome.stopped) {
+    return stoppedBySignal("after " + std::to_string(outcome.evaluations) + " designs; nothing written");
+  }
+  if (!outcome.feasible) {
+    std::cout.flush();
+    if (!outcome.lensFound) {
+      std::cerr << "lensdesign: no lens exists within the bounds of the free parameters (" << outcome.evaluations
+                << " designs evaluated)\n";
+    } else if (outcome.unmet) {
+      const auto& c = problem.constraints[*outcome.unmet];
+      const auto figure = optimize::worstFigure(outcome.rows, c.column, !c.atMost);
+      std::cerr << "lensdesign: no design meets the constraint " << c.text << " within the bounds (closest: "
+                << columns[c.column].header() << " = " << sweep::shortest(figure.value_or(NAN)) << ", "
+                << outcome.evaluations << " designs evaluated)\n";
+    }
+    return EXIT_NO_LENS;
+  }
+  std::ostream& summary = (o.csv == "-" || r.json == "-") ? std::cerr : std::cout;
+  printOptimum(summary, problem, outcome, columns);
+  for (std::size_t i = 0; i < problem.free.size(); ++i) {
+    setParameterOption(command, o, r, problem.free[i].parameter, outcome.values[i]);
+  }
+  return runDesign(o, r);
+}
+
+}  // namespace
+
+void addOptimizeCommand(CLI::App& cli, int& status) {
+  auto* command = cli.add_subcommand("optimize", "Find the design that makes a figure largest or smallest");
+  auto options = std::make_shared<DesignOptions>();
+  auto radiation = std::make_shared<RadiationOptions>();
+  auto optimizeOptions = std::make_shared<OptimizeOptions>();
+  addParameterDesignOptions(*command, *options, *radiation, true);
+  command->add_option("--maximize", optimizeOptions->maximize, "The figure to make largest (gain, directivity, ...)");
+  command->add_option("--minimize", optimizeOptions->minimize, "The figure to make smallest (mass, center-thickness, ...)");
+  command->add_option("--free", optimizeOptions->free, "A free parameter within bounds: NAME=LOW:HIGH (1 to 4)")
+      ->required()
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command->add_option("--constraint", optimizeOptions->constraints, "A bound: 'FIGURE<=VALUE' or 'FIGURE>=VALUE'")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  addRunOptions(*command, optimizeOptions->run);
+  command->callback([&status, command, options, radiation, optimizeOptions] {
+    status = runOptimize(*command, *options, *radiation, *optimizeOptions);
+  });
+}
+
+}  // namespace app
+
+#else
+
+#include <iostream>
+
+#include "app/exit_status.h"
+
+namespace app {
+
+// A build without NLopt keeps the subcommand's name, to say what it lacks.
+void addOptimizeCommand(CLI::App& cli, int& status) {
+  auto* command = cli.add_subcommand("optimize", "Find the best design (needs NLopt, absent from this build)");
+  command->allow_extras();
+  command->callback([&status] {
+    std::cerr << "lensdesign: optimize: this build lacks NLopt; the Debian package libnlopt-cxx-dev brings it\n";
+    status = EXIT_USAGE;
+  });
+}
+
+}  // namespace app
+
+#endif

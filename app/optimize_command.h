@@ -1,0 +1,12 @@
+// The `optimize` subcommand: the design options, one to four free parameters
+// within bounds, a figure to make largest or smallest under constraints; the
+// best design is then written like `design` writes one.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+void addOptimizeCommand(CLI::App& cli, int& status);
+
+}  // namespace app

@@ -1,0 +1,275 @@
+#include "optimize/optimizer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <thread>
+
+#include <nlopt.hpp>
+
+namespace optimize {
+namespace {
+
+// What the local stage minimises where no lens exists, and the constraint
+// value it sees there: far above any figure of a lens.
+constexpr double PENALTY = 1e6;
+// A constraint met to within this share of its bound counts as met, and as
+// active when it is met with equality.
+constexpr double MET = 1e-9;
+constexpr double ACTIVE = 1e-6;
+
+double scaleOf(double value) { return std::max(1.0, std::fabs(value)); }
+
+// One evaluated point, scored.
+struct Scored {
+  std::vector<double> values;
+  std::vector<sweep::Row> rows;
+  std::optional<double> goal;
+  std::vector<double> excess;  // per constraint: how far beyond its bound (<= 0 when met), NaN without a lens
+  bool lens = false;
+  bool feasible = false;
+  double violation = std::numeric_limits<double>::infinity();  // sum of the relative excesses
+  std::size_t order = 0;  // evaluation order within its stage, for ties
+};
+
+Scored score(const Problem& problem, std::vector<double> values, std::vector<sweep::Row> rows) {
+  Scored s;
+  s.values = std::move(values);
+  s.goal = worstFigure(rows, problem.goal.column, problem.goal.maximize);
+  s.lens = s.goal.has_value();
+  s.violation = s.lens ? 0.0 : std::numeric_limits<double>::infinity();
+  for (const auto& c : problem.constraints) {
+    const auto figure = worstFigure(rows, c.column, !c.atMost);
+    if (!figure) {
+      s.lens = false;
+      s.excess.push_back(NAN);
+      s.violation = std::numeric_limits<double>::infinity();
+      continue;
+    }
+    const double excess = c.atMost ? *figure - c.value : c.value - *figure;
+    s.excess.push_back(excess);
+    s.violation += std::max(0.0, excess) / scaleOf(c.value);
+  }
+  s.feasible = s.lens && s.violation <= MET * static_cast<double>(problem.constraints.size());
+  s.rows = std::move(rows);
+  return s;
+}
+
+// Whether a is the better point: feasible before infeasible, then by the
+// goal, infeasible ones by their violation; ties to the earlier.
+bool better(const Problem& problem, const Scored& a, const Scored& b) {
+  if (a.feasible != b.feasible) return a.feasible;
+  if (a.feasible) {
+    const double ga = *a.goal, gb = *b.goal;
+    if (ga != gb) return problem.goal.maximize ? ga > gb : ga < gb;
+  } else if (a.violation != b.violation) {
+    return a.violation < b.violation;
+  }
+  return a.order < b.order;
+}
+
+// Values of the free parameters at a point of the unit box.
+std::vector<double> valuesAt(const Problem& problem, const double* unit) {
+  std::vector<double> values(problem.free.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto& f = problem.free[i];
+    values[i] = i < values.size() ? f.low + (f.high - f.low) * std::clamp(unit[i], 0.0, 1.0) : 0.0;
+  }
+  return values;
+}
+
+// A Latin hypercube of `count` points in the unit box of `dimensions`.
+std::vector<double> latinHypercube(std::size_t count, std::size_t dimensions, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  const auto uniform = [&] { return static_cast<double>(random() >> 11) * 0x1.0p-53; };
+  std::vector<double> points(count * dimensions);
+  std::vector<std::size_t> strata(count);
+  for (std::size_t d = 0; d < dimensions; ++d) {
+    std::iota(strata.begin(), strata.end(), 0);
+    for (std::size_t i = count - 1; i > 0; --i) std::swap(strata[i], strata[random() % (i + 1)]);
+    for (std::size_t i = 0; i < count; ++i) {
+      points[i * dimensions + d] = (static_cast<double>(strata[i]) + uniform()) / static_cast<double>(count);
+    }
+  }
+  return points;
+}
+
+// One local run of COBYLA from a start in the unit box; returns its best point.
+class LocalRun {
+ public:
+  LocalRun(const Problem& problem, const sweep::Evaluator& evaluator, const Settings& settings,
+           std::atomic<std::size_t>& evaluations)
+      : problem_(problem), evaluator_(evaluator), settings_(settings), evaluations_(evaluations) {}
+
+  std::optional<Scored> run(const std::vector<double>& start, double step) {
+    const unsigned n = static_cast<unsigned>(problem_.free.size());
+    nlopt::opt opt(nlopt::LN_COBYLA, n);
+    opt.set_lower_bounds(std::vector<double>(n, 0.0));
+    opt.set_upper_bounds(std::vector<double>(n, 1.0));
+    opt.set_min_objective(&LocalRun::objective, this);
+    constraints_.clear();
+    for (std::size_t i = 0; i < problem_.constraints.size(); ++i) constraints_.push_back({this, i});
+    for (auto& c : constraints_) opt.add_inequality_constraint(&LocalRun::constraint, &c, 0.0);
+    opt.set_xtol_abs(1e-10);
+    opt.set_ftol_abs(1e-12);
+    opt.set_maxeval(2000);
+    opt.set_initial_step(std::vector<double>(n, step));
+    std::vector<double> x = start;
+    double value = 0.0;
+    try {
+      opt.optimize(x, value);
+    } catch (const std::exception&) {
+      // A forced stop or a run cut short by rounding: the best point seen stands.
+    }
+    return best_;
+  }
+
+ private:
+  struct ConstraintRef {
+    LocalRun* run;
+    std::size_t index;
+  };
+
+  const Scored& at(const double* x) {
+    const std::size_t n = problem_.free.size();
+    if (current_ && std::equal(x, x + n, currentUnit_.begin())) return *current_;
+    if (settings_.stopRequested && settings_.stopRequested()) throw nlopt::forced_stop();
+    currentUnit_.assign(x, x + n);
+    auto values = valuesAt(problem_, x);
+    auto rows = evaluator_.evaluate(values);
+    evaluations_.fetch_add(1);
+    current_ = score(problem_, std::move(values), std::move(rows));
+    current_->order = order_++;
+    if (!best_ || better(problem_, *current_, *best_)) best_ = current_;
+    return *current_;
+  }
+
+  static double objective(unsigned, const double* x, double*, void* data) {
+    auto* self = static_cast<LocalRun*>(data);
+    const Scored& s = self->at(x);
+    if (!s.goal) return PENALTY;
+    return self->problem_.goal.maximize ? -*s.goal : *s.goal;
+  }
+
+  static double constraint(unsigned, const double* x, double*, void* data) {
+    auto* ref = static_cast<ConstraintRef*>(data);
+    const Scored& s = ref->run->at(x);
+    const double excess = s.excess[ref->index];
+    return std::isfinite(excess) ? excess / scaleOf(ref->run->problem_.constraints[ref->index].value) : PENALTY;
+  }
+
+  const Problem& problem_;
+  const sweep::Evaluator& evaluator_;
+  const Settings& settings_;
+  std::atomic<std::size_t>& evaluations_;
+  std::vector<ConstraintRef> constraints_;
+  std::vector<double> currentUnit_;
+  std::optional<Scored> current_, best_;
+  std::size_t order_ = 0;
+};
+
+class UnitEvaluator : public sweep::Evaluator {
+ public:
+  UnitEvaluator(const Problem& problem, const sweep::Evaluator& inner) : problem_(problem), inner_(inner) {}
+  std::vector<sweep::Row> evaluate(std::span<const double> unit) const override {
+    return inner_.evaluate(valuesAt(problem_, unit.data()));
+  }
+
+ private:
+  const Problem& problem_;
+  const sweep::Evaluator& inner_;
+};
+
+}  // namespace
+
+Outcome solve(const Problem& problem, const sweep::Evaluator& evaluator, const Settings& settings) {
+  const std::size_t n = problem.free.size();
+  const std::size_t count = settings.globalPoints > 0 ? settings.globalPoints : 100 * n;
+  const std::vector<double> sample = latinHypercube(count, n, settings.seed);
+
+  // Global stage: every point of the sample, on every core.
+  std::vector<Scored> global;
+  global.reserve(count);
+  sweep::RunControl control;
+  control.jobs = settings.jobs;
+  control.stopRequested = settings.stopRequested;
+  control.progress = settings.progress;
+  const UnitEvaluator unitEvaluator(problem, evaluator);
+  const auto outcome = sweep::runPoints(
+      count, n, [&](std::size_t i, std::span<double> v) { std::copy_n(&sample[i * n], n, v.begin()); },
+      unitEvaluator, control, [&](std::size_t i, std::span<const double> unit, const std::vector<sweep::Row>& rows) {
+        global.push_back(score(problem, valuesAt(problem, unit.data()), rows));
+        global.back().order = i;
+      });
+  Outcome result;
+  result.evaluations = outcome.done;
+  if (outcome.stopped) {
+    result.stopped = true;
+    return result;
+  }
+
+  // Local stage: from the best few starts, each run alone.
+  std::vector<std::size_t> ranked(global.size());
+  std::iota(ranked.begin(), ranked.end(), 0);
+  std::sort(ranked.begin(), ranked.end(),
+            [&](std::size_t a, std::size_t b) { return better(problem, global[a], global[b]); });
+  const std::size_t starts = std::min(settings.starts, ranked.size());
+  const double step = 0.5 / std::pow(static_cast<double>(count), 1.0 / static_cast<double>(n));
+  std::vector<std::optional<Scored>> finals(starts);
+  std::atomic<std::size_t> next{0}, evaluations{0};
+  const auto work = [&] {
+    for (std::size_t s; (s = next.fetch_add(1)) < starts;) {
+      std::vector<double> start(&sample[ranked[s] * n], &sample[ranked[s] * n] + n);
+      finals[s] = LocalRun(problem, evaluator, settings, evaluations).run(start, step);
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned j = 1; j < std::min<unsigned>(settings.jobs, static_cast<unsigned>(starts)); ++j) {
+      threads.emplace_back(work);
+    }
+    work();
+  }
+  result.evaluations += evaluations.load();
+  if (settings.stopRequested && settings.stopRequested()) {
+    result.stopped = true;
+    return result;
+  }
+
+  const Scored* best = global.empty() ? nullptr : &global[ranked.front()];
+  for (const auto& candidate : finals) {
+    // A local run's point beats the global one only when strictly better.
+    if (candidate && best && better(problem, *candidate, *best) &&
+        !(candidate->feasible == best->feasible && candidate->goal == best->goal &&
+          candidate->violation == best->violation)) {
+      best = &*candidate;
+    }
+  }
+  for (const auto& s : global) result.lensFound = result.lensFound || s.lens;
+  if (!best) return result;
+  result.feasible = best->feasible;
+  result.values = best->values;
+  result.rows = best->rows;
+  result.goal = best->goal;
+  for (std::size_t i = 0; i < problem.constraints.size(); ++i) {
+    const double excess = best->excess[i];
+    const double scale = scaleOf(problem.constraints[i].value);
+    result.active.push_back(std::isfinite(excess) && std::fabs(excess) <= ACTIVE * scale);
+  }
+  if (!result.feasible && best->lens) {
+    double worst = -1.0;
+    for (std::size_t i = 0; i < problem.constraints.size(); ++i) {
+      const double relative = best->excess[i] / scaleOf(problem.constraints[i].value);
+      if (relative > worst) {
+        worst = relative;
+        result.unmet = i;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace optimize

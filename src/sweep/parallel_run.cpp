@@ -1,0 +1,93 @@
+#include "sweep/parallel_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace sweep {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Points per thread in a block: enough that the wait at the block's end, at
+// most one point per thread, is small beside the block.
+constexpr std::size_t POINTS_PER_THREAD = 256;
+
+struct Block {
+  std::size_t first = 0, size = 0, parameters = 0;
+  std::vector<double> values;             // size x parameters
+  std::vector<std::vector<Row>> rows;     // size
+  std::vector<char> finished;             // size
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> finishedCount{0};
+};
+
+}  // namespace
+
+unsigned jobsFor(unsigned requested) {
+  if (requested > 0) return requested;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+RunOutcome runPoints(std::size_t count, std::size_t parameters,
+                     const std::function<void(std::size_t, std::span<double>)>& pointAt,
+                     const Evaluator& evaluator, const RunControl& control,
+                     const std::function<void(std::size_t, std::span<const double>, const std::vector<Row>&)>& consume) {
+  const unsigned jobs = std::max(1u, control.jobs);
+  const std::size_t blockSize = POINTS_PER_THREAD * jobs;
+  const auto started = Clock::now();
+  auto lastReport = started;
+  std::atomic<bool> stop{false};
+  const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
+
+  Block block;
+  block.parameters = parameters;
+  RunOutcome outcome;
+  while (outcome.done < count && !stop.load()) {
+    block.first = outcome.done;
+    block.size = std::min(blockSize, count - outcome.done);
+    block.values.assign(block.size * parameters, 0.0);
+    block.rows.assign(block.size, {});
+    block.finished.assign(block.size, 0);
+    block.next = 0;
+    block.finishedCount = 0;
+    for (std::size_t i = 0; i < block.size; ++i) {
+      pointAt(block.first + i, std::span<double>(block.values).subspan(i * parameters, parameters));
+    }
+    const auto work = [&](bool reporter) {
+      for (;;) {
+        if (control.stopRequested && control.stopRequested()) stop = true;
+        if (stop.load()) return;
+        const std::size_t i = block.next.fetch_add(1);
+        if (i >= block.size) return;
+        block.rows[i] = evaluator.evaluate(
+            std::span<const double>(block.values).subspan(i * parameters, parameters));
+        block.finished[i] = 1;
+        block.finishedCount.fetch_add(1);
+        if (reporter && control.progress &&
+            Clock::now() - lastReport > std::chrono::duration<double>(control.progressSeconds)) {
+          lastReport = Clock::now();
+          control.progress(outcome.done + block.finishedCount.load(), count, seconds());
+        }
+      }
+    };
+    {
+      std::vector<std::jthread> helpers;
+      for (unsigned j = 1; j < jobs; ++j) helpers.emplace_back(work, false);
+      work(true);
+    }
+    // Only the unbroken run of finished points from the block's start is handed on.
+    std::size_t i = 0;
+    for (; i < block.size && block.finished[i]; ++i) {
+      consume(block.first + i, std::span<const double>(block.values).subspan(i * parameters, parameters),
+              block.rows[i]);
+    }
+    outcome.done += i;
+  }
+  outcome.stopped = outcome.done < count;
+  if (control.progress) control.progress(outcome.done, count, seconds());
+  return outcome;
+}
+
+}  // namespace sweep

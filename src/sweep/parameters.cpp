@@ -1,0 +1,117 @@
+#include "sweep/parameters.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace sweep {
+namespace {
+
+bool positive(double v) { return v > 0.0; }
+bool notNegative(double v) { return v >= 0.0; }
+bool aboveOne(double v) { return v > 1.0; }
+bool anyNumber(double v) { return std::isfinite(v); }
+bool beamwidth(double v) { return v > 0.0 && v < 360.0; }
+
+constexpr ParameterInfo PARAMETERS[] = {
+    {Parameter::Eps, "eps", "--eps", Measure::None, "a dielectric constant above 1", aboveOne},
+    {Parameter::Radius, "radius", "--radius", Measure::Length, "a number above 0", positive},
+    {Parameter::ApertureDiameter, "aperture-diameter", "--aperture-diameter", Measure::Length,
+     "a number above 0", positive},
+    {Parameter::EdgeDistance, "edge-distance", "--edge-distance", Measure::Length, "a number above 0",
+     positive},
+    {Parameter::EdgeThickness, "edge-thickness", "--edge-thickness", Measure::Length,
+     "a number of 0 or more", notNegative},
+    {Parameter::CenterThickness, "center-thickness", "--center-thickness", Measure::Length,
+     "a number above 0", positive},
+    {Parameter::Center, "center", "--center", Measure::Length, "a number", anyNumber},
+    {Parameter::Frequency, "frequency", "--frequency", Measure::Frequency, "a number above 0", positive},
+    {Parameter::LossTangent, "loss-tangent", "--loss-tangent", Measure::None, "a number of 0 or more",
+     notNegative},
+    {Parameter::FeedBeamwidth, "feed-beamwidth", "--feed", Measure::Degrees,
+     "a beamwidth above 0 and below 360 degrees", beamwidth},
+    {Parameter::FeedLevel, "feed-level", "--feed", Measure::Decibels, "a level in dB", anyNumber},
+};
+
+}  // namespace
+
+radiation::FeedText feedText(const radiation::Feed& feed, Parameter parameter, double value) {
+  radiation::FeedText text{feed.model, feed.beamwidthDeg, feed.levelDb, feed.file};
+  (parameter == Parameter::FeedBeamwidth ? text.beamwidthDeg : text.levelDb) = value;
+  return text;
+}
+
+radiation::Feed changedFeed(const radiation::Feed& feed, Parameter parameter, double value) {
+  if (feed.model == "table") return feed;
+  return radiation::analyticFeed(feedText(feed, parameter, value));
+}
+
+std::optional<Parameter> parameterNamed(std::string_view name) {
+  for (const auto& info : PARAMETERS) {
+    if (info.name == name) return info.parameter;
+  }
+  return std::nullopt;
+}
+
+const ParameterInfo& infoOf(Parameter parameter) { return PARAMETERS[static_cast<int>(parameter)]; }
+
+std::string parameterNames() {
+  std::string names;
+  for (const auto& info : PARAMETERS) {
+    if (!names.empty()) names += ", ";
+    names += info.name;
+  }
+  return names;
+}
+
+std::string unitOf(Parameter parameter, const std::string& lengthUnit) {
+  switch (infoOf(parameter).measure) {
+    case Measure::Length: return lengthUnit;
+    case Measure::Frequency: return "ghz";
+    case Measure::Degrees: return "deg";
+    case Measure::Decibels: return "db";
+    case Measure::None: return "";
+  }
+  return "";
+}
+
+std::string columnName(Parameter parameter, const std::string& lengthUnit) {
+  std::string name(infoOf(parameter).name);
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  const std::string unit = unitOf(parameter, lengthUnit);
+  return unit.empty() ? name : name + "_" + unit;
+}
+
+void apply(Parameter parameter, double value, DesignCase& design) {
+  auto& goals = design.lens;
+  switch (parameter) {
+    case Parameter::Eps: goals.shape.epsilon = value; return;
+    case Parameter::EdgeDistance: goals.shape.edgeDistance = value; return;
+    case Parameter::Center: goals.shape.center = value; return;
+    case Parameter::Radius:
+      goals.widthGoal = lens::WidthGoal::Radius;
+      goals.width = value;
+      return;
+    case Parameter::ApertureDiameter:
+      goals.widthGoal = lens::WidthGoal::ApertureDiameter;
+      goals.width = value;
+      return;
+    case Parameter::EdgeThickness:
+      goals.thicknessGoal = lens::ThicknessGoal::RimRay;
+      goals.thickness = value;
+      return;
+    case Parameter::CenterThickness:
+      goals.thicknessGoal = lens::ThicknessGoal::Centre;
+      goals.thickness = value;
+      return;
+    case Parameter::Frequency: design.analysis.frequencyGHz = value; return;
+    case Parameter::LossTangent: design.analysis.lossTangent = value; return;
+    case Parameter::FeedBeamwidth:
+    case Parameter::FeedLevel:
+      for (auto& feed : design.analysis.feeds) feed = changedFeed(feed, parameter, value);
+      return;
+  }
+}
+
+}  // namespace sweep

@@ -1,0 +1,292 @@
+// The sweep and optimize subcommands through the built program: a sweep's
+// rows against the design command run on each point, the same rows on any
+// number of threads, an interrupted sweep's files, the optimum against a fine
+// brute-force search written here, and the refusals.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "run_program.h"
+#include "sweep/design_case.h"
+#include "temp_folder.h"
+
+namespace {
+
+using lenstest::readFile;
+using lenstest::TempFolder;
+
+struct CommandRun {
+  int status = -1;
+  std::string out, errors;
+};
+
+CommandRun run(const TempFolder& folder, const std::string& arguments) {
+  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM "' " + arguments +
+                              " > run-out.txt 2> run-errors.txt";
+  const int raw = std::system(command.c_str());
+  CommandRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = readFile(folder.name("run-out.txt"));
+  r.errors = readFile(folder.name("run-errors.txt"));
+  return r;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) out.push_back(field);
+  if (!line.empty() && line.back() == ',') out.emplace_back();
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The printed value after a label in a summary, as text.
+std::string printed(const std::string& summary, const std::string& label) {
+  const auto at = summary.find(label);
+  if (at == std::string::npos) return "";
+  std::stringstream in(summary.substr(at + label.size()));
+  std::string value;
+  in >> value;
+  return value;
+}
+
+std::string format(const char* layout, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, layout, value);
+  return buffer;
+}
+
+const std::string LENS =
+    "--side inner --radius 50 --edge-thickness 1 --samples 1001 --frequency 30 --unit mm --density 2.2";
+
+TEST(SweepCommand, RowsAreTheDesignCommandsFiguresDigitForDigit) {
+  TempFolder folder;
+  const CommandRun sweep = run(folder, "sweep " + LENS + " --aperture 60,-10 --feed gauss:40,-12 --loss-tangent 0.001" +
+                                    " --vary edge-distance=60,140 --vary eps=2.1,4 --csv rows.csv --quiet");
+  ASSERT_EQ(sweep.status, 0) << sweep.errors;
+  const auto table = lines(readFile(folder.name("rows.csv")));
+  ASSERT_EQ(table.size(), 1u + 4u * 2u);
+  const auto header = fields(table[0]);
+  const auto column = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    const auto row = fields(table[i]);
+    ASSERT_EQ(row.size(), header.size());
+    ASSERT_EQ(row[column("status")], "ok");
+    const std::size_t feed = std::stoul(row[column("feed")]) - 1;
+    const CommandRun design = run(folder, "design " + LENS + " --aperture 60,-10 --feed gauss:40,-12 --loss-tangent 0.001" +
+                                       " --edge-distance " + row[column("edge_distance_mm")] + " --eps " +
+                                       row[column("eps")] + " --json d.json");
+    ASSERT_EQ(design.status, 0) << design.errors;
+    const auto json = nlohmann::json::parse(readFile(folder.name("d.json")));
+    const auto exact = [&](const std::string& name, const nlohmann::json& value) {
+      EXPECT_EQ(std::stod(row[column(name)]), value.get<double>()) << name << " row " << i;
+    };
+    exact("center_thickness_mm", json["design"]["center_thickness"]);
+    exact("edge_thickness_mm", json["design"]["edge_thickness"]);
+    const auto& f = json["feeds"][feed];
+    for (const char* term : {"taper", "spillover", "reflection", "dielectric", "total"}) {
+      exact(std::string(term) + "_db", f["budget_db"][term]);
+    }
+    exact("directivity_dbi", f["directivity_dbi"]);
+    exact("gain_dbi", f["gain_dbi"]);
+    // The dimensions the summary prints, in its digits.
+    EXPECT_EQ(format("%.6f", std::stod(row[column("aperture_diameter_mm")])), printed(design.out, "Aperture diameter:"));
+    EXPECT_EQ(format("%.6f", std::stod(row[column("f_over_d")])), printed(design.out, "F/D:"));
+    EXPECT_EQ(format("%.9g", std::stod(row[column("volume_mm3")])), printed(design.out, "Volume:"));
+    EXPECT_EQ(format("%.6g", std::stod(row[column("mass_g")])), printed(design.out, "Mass:"));
+  }
+}
+
+TEST(SweepCommand, SameFilesOnOneAndTwoThreads) {
+  TempFolder folder;
+  const std::string sweep = std::string("sweep --side inner --eps 2.56 --radius 50 --samples 1001 --frequency 30 --unit mm") +
+                            " --aperture 60,-10 --vary edge-distance=40:200:41" +
+                            " --vary center-thickness=5,30 --vary feed-level=-8,-14 --plot gain --quiet";
+  ASSERT_EQ(run(folder, sweep + " --jobs 1 --csv one.csv --json one.json").status, 0);
+  ASSERT_EQ(run(folder, sweep + " --jobs 2 --csv two.csv --json two.json").status, 0);
+  const std::string one = readFile(folder.name("one.csv"));
+  EXPECT_EQ(lines(one).size(), 1u + 41u * 2u * 2u);
+  EXPECT_EQ(one, readFile(folder.name("two.csv")));
+  EXPECT_EQ(readFile(folder.name("one.json")), readFile(folder.name("two.json")));
+  // Some points have no lens (a centre too thin for the rim): a status, not a stop.
+  EXPECT_NE(one.find(",1,ok,"), std::string::npos);
+  const auto json = nlohmann::json::parse(readFile(folder.name("one.json")));
+  EXPECT_EQ(json["complete"], true);
+  EXPECT_EQ(json["best"]["column"], "gain_dbi");
+}
+
+TEST(SweepCommand, InterruptLeavesWholeRowsAndAnIncompleteJson) {
+  TempFolder folder;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(LENS_PROGRAM, LENS_PROGRAM, "sweep", "--side", "inner", "--radius", "50", "--edge-thickness", "1",
+            "--samples", "1001", "--aperture", "60,-10", "--eps", "2.56", "--vary", "edge-distance=50:250:2000000",
+            "--csv", "rows.csv", "--json", "rows.json", "--jobs", "2", static_cast<char*>(nullptr));
+    ::_exit(98);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(child, SIGINT);
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 130);
+  const auto table = lines(readFile(folder.name("rows.csv")));
+  ASSERT_GT(table.size(), 2u);
+  EXPECT_LT(table.size(), 2000001u);
+  const std::size_t width = fields(table[0]).size();
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    const auto row = fields(table[i]);
+    ASSERT_EQ(row.size(), width) << table[i];
+    // Grid order, no gap.
+    EXPECT_EQ(std::stod(row[0]), 50.0 + 200.0 * (static_cast<double>(i - 1) / 1999999.0)) << i;
+  }
+  const auto json = nlohmann::json::parse(readFile(folder.name("rows.json")));
+  EXPECT_EQ(json["complete"], false);
+  EXPECT_EQ(json["rows"].size(), table.size() - 1);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+  EXPECT_EQ(files, 2u);  // no temporary file left
+}
+
+TEST(SweepCommand, RefusesBadInput) {
+  struct Case {
+    std::string arguments, message;
+  };
+  const std::string lens =
+      "--side inner --eps 2.56 --radius 50 --edge-thickness 1 --samples 101 --aperture 60,-10 --frequency 30 --unit mm";
+  const Case cases[] = {
+      {"sweep " + lens + " --vary focus=1:2:3", "--vary: a parameter name"},
+      {"sweep " + lens + " --vary edge-distance=10:5:3", "START is below its STOP"},
+      {"sweep " + lens + " --vary edge-distance=10:10:3", "START is below its STOP"},
+      {"sweep " + lens + " --vary edge-distance=10:20:1", "COUNT from 2"},
+      {"sweep " + lens + " --vary edge-distance=", "list of numbers"},
+      {"sweep " + lens + " --vary edge-distance=1:2:3 --vary center=1,2 --vary frequency=1,2 --vary loss-tangent=0,1",
+       "1 to 3 parameters"},
+      {"sweep " + lens + " --vary edge-distance=1:2:5000 --vary feed-level=-10:-5:5000", "at most 10000000 points"},
+      {"sweep " + lens + " --edge-distance 50 --vary eps=2,3", "eps given once"},
+      {"sweep " + lens + " --vary edge-distance=1:2:3 --vary aperture-diameter=90,100", "one of radius and aperture-diameter"},
+      {"sweep " + lens + " --vary edge-distance=1:2:3 --svg c.svg", "--plot"},
+      {"sweep " + lens + " --vary edge-distance=1:2:3 --plot loudness", "--plot: a column of the table"},
+      {"optimize " + lens + " --free edge-distance=50:250 --maximize gain --constraint 'mass<3'", "--constraint: a constraint FIGURE<=VALUE"},
+      {"optimize " + lens + " --free edge-distance=250:50 --maximize gain", "LOW below HIGH"},
+      {"optimize " + lens + " --free edge-distance=50:250 --maximize loudness", "--maximize: a figure of the design"},
+      {"optimize " + lens + " --free edge-distance=50:250", "exactly one of --maximize and --minimize"},
+      {"optimize " + lens + " --free edge-distance=50:250 --free center=1:2 --free frequency=1:2 --free feed-level=-9:-8"
+       " --free loss-tangent=0:1 --maximize gain", "1 to 4 free parameters"},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    const CommandRun r = run(folder, c.arguments);
+    EXPECT_EQ(r.status, 64) << c.arguments;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.arguments << "\n" << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 2) << r.errors;  // the line and the usage
+  }
+}
+
+// The optimum's printed figure.
+double optimum(const std::string& out) {
+  const auto at = out.find("Optimum: ");
+  const auto equals = out.find(" = ", at);
+  return std::stod(out.substr(equals + 3));
+}
+
+// A brute-force search over the edge distance, every 0.05 mm.
+struct Brute {
+  double best = NAN;
+};
+Brute bruteForce(bool maximizeGain, double maxCentre, double minGain) {
+  sweep::DesignCase design;
+  design.lens.shape.side = lens::Side::Inner;
+  design.lens.shape.epsilon = 2.56;
+  design.lens.width = 50.0;
+  design.lens.thickness = 1.0;
+  design.samples = 1001;
+  design.density = 2.2;
+  design.centimetresPerUnit = 0.1;
+  design.analysis.feeds.push_back(radiation::cosHalfFeed(60.0, -10.0));
+  design.analysis.frequencyGHz = 30.0;
+  design.analysis.metresPerUnit = 1e-3;
+  design.analysis.wantField = false;
+  const auto columns = sweep::designColumns(design, "mm");
+  const auto index = [&](const std::string& header) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].header() == header) return i;
+    }
+    return columns.size();
+  };
+  Brute brute;
+  for (int i = 0; i <= 4000; ++i) {
+    design.lens.shape.edgeDistance = 50.0 + 0.05 * i;
+    const auto rows = sweep::evaluate(design);
+    if (!rows[0].ok()) continue;
+    const auto& f = rows[0].figures;
+    if (f[index("center_thickness_mm")] > maxCentre || f[index("gain_dbi")] < minGain) continue;
+    const double value = maximizeGain ? f[index("gain_dbi")] : f[index("mass_g")];
+    if (std::isnan(brute.best) || (maximizeGain ? value > brute.best : value < brute.best)) brute.best = value;
+  }
+  return brute;
+}
+
+TEST(OptimizeCommand, AgreesWithABruteForceSearch) {
+  TempFolder folder;
+  const std::string problem = "optimize --side inner --eps 2.56 --radius 50 --edge-thickness 1 --samples 1001"
+                              " --aperture 60,-10 --frequency 30 --unit mm --density 2.2 --free edge-distance=50:250";
+  struct Case {
+    std::string goal;
+    bool gain;
+    double maxCentre, minGain;
+    bool active;
+  };
+  const Case cases[] = {
+      {"--maximize gain", true, INFINITY, -INFINITY, false},
+      {"--maximize gain --constraint 'center-thickness<=20'", true, 20.0, -INFINITY, true},
+      {"--minimize mass --constraint 'gain>=28.5'", false, INFINITY, 28.5, true},
+  };
+  for (const auto& c : cases) {
+    const CommandRun r = run(folder, problem + " " + c.goal + " --jobs 2 --quiet");
+    ASSERT_EQ(r.status, 0) << c.goal << r.errors;
+    const double found = optimum(r.out);
+    const double brute = bruteForce(c.gain, c.maxCentre, c.minGain).best;
+    if (c.gain) {
+      EXPECT_NEAR(found, brute, 0.01) << c.goal;
+    } else {
+      EXPECT_NEAR(found, brute, 0.001 * brute) << c.goal;
+    }
+    EXPECT_EQ(r.out.find(": active") != std::string::npos, c.active) << r.out;
+    // Then the optimum designed: its summary follows.
+    EXPECT_NE(r.out.find("Realised gain:"), std::string::npos);
+  }
+  // No design meets an impossible bound: status 3 naming it.
+  const CommandRun none = run(folder, problem + " --maximize gain --constraint 'gain>=40' --quiet");
+  EXPECT_EQ(none.status, 3);
+  EXPECT_NE(none.errors.find("gain>=40"), std::string::npos) << none.errors;
+}
+
+}  // namespace
