@@ -149,7 +149,7 @@ int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const 
   for (std::size_t i = 0; i < problem.free.size(); ++i) {
     setParameterOption(command, o, r, problem.free[i].parameter, outcome.values[i]);
   }
-  return runDesign(o, r);
+  return runDesign(o, r, &command);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The `pattern` subcommand: options into a request, the far-field kernel, the
 // writers. A field file that cannot be read is an input/output error (2); one
 // that is malformed is refused like a bad option (64, naming the file and the
-// line); a file that cannot be written ends with 2, and no file asked for is
-// left half written.
+// line); a file that cannot be written ends with 2, an interrupt with 128 +
+// the signal, and every file asked for is whole or untouched.
 #include "app/pattern_command.h"
 
 #include <cerrno>
@@ -12,9 +12,9 @@
 #include <iostream>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/design_options.h"
@@ -23,6 +23,7 @@
 #include "radiation/aperture_field_csv.h"
 #include "radiation/far_field.h"
 #include "radiation/pattern_writers.h"
+#include "records/output_files.h"
 
 namespace app {
 namespace {
@@ -34,31 +35,6 @@ struct PatternOptions {
   std::string fieldFile, unit, pattern, patternSvg, json;
   double frequencyGhz = 0.0, thetaStep = 0.05;
 };
-
-// Writes the whole file beside its target and renames it into place, so the
-// target is either the complete new file or untouched. "" on success, else the reason.
-std::string writeWhole(const std::string& path, const std::string& bytes) {
-  if (path == "-") {
-    std::cout << bytes << std::flush;
-    return std::cout ? "" : "standard output cannot be written";
-  }
-  const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return std::strerror(errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeError = errno;
-  if (std::fclose(file) != 0 || !written) {
-    const std::string reason = std::strerror(written ? errno : writeError);
-    std::remove(temporary.c_str());
-    return reason;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temporary.c_str());
-    return reason;
-  }
-  return {};
-}
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string& reason) {
   std::ifstream in(path, std::ios::binary);
@@ -75,35 +51,28 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& r
   return text.str();
 }
 
-// One file, one role: no output written twice, nor over the field it reads.
-void checkFileNames(const PatternOptions& o) {
-  const std::pair<const char*, const std::string*> files[] = {{"--aperture-field", &o.fieldFile},
-                                                              {"--pattern", &o.pattern},
-                                                              {"--pattern-svg", &o.patternSvg},
-                                                              {"--json", &o.json}};
-  for (std::size_t i = 1; i < 4; ++i) {
-    if (*files[i].second == "-") continue;  // standard output, checked below
-    for (std::size_t j = 0; j < i; ++j) {
-      if (!files[i].second->empty() && *files[i].second == *files[j].second) {
-        throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") + files[j].first +
-                                                       " is expected");
-      }
-    }
-  }
-  const int toStandardOutput = (o.pattern == "-") + (o.patternSvg == "-") + (o.json == "-");
-  if (toStandardOutput > 1) {
-    throw CLI::ValidationError("--json", "standard output (-) for one file at most is expected");
+// The role of an option's file in messages: "the file of --json".
+std::string fileOf(const char* option) { return std::string("the file of ") + option; }
+
+// One file, one role: no output written twice, nor over the field it reads,
+// and standard output for one of them at most. Claimed before any work.
+void claimFiles(records::OutputFiles& files, const PatternOptions& o) {
+  try {
+    files.claimInput(fileOf("--aperture-field"), o.fieldFile);
+    files.claim(fileOf("--pattern"), o.pattern, records::Content::Text);
+    files.claim(fileOf("--pattern-svg"), o.patternSvg, records::Content::Text);
+    files.claim(fileOf("--json"), o.json, records::Content::Text);
+  } catch (const records::OutputRefusal& refusal) {
+    throw CLI::ValidationError(refusal.what());
   }
 }
 
-int runPattern(const PatternOptions& o) {
-  checkFileNames(o);
+// Reads the field, computes its far field and writes the files asked for.
+int patternAndWrite(const PatternOptions& o, records::OutputFiles& files) {
+  claimFiles(files, o);
   std::string reason;
   const auto text = readWholeFile(o.fieldFile, reason);
-  if (!text) {
-    std::cerr << "lensdesign: input/output error: cannot read '" << o.fieldFile << "': " << reason << '\n';
-    return EXIT_IO_ERROR;
-  }
+  if (!text) throw records::StopRun(EXIT_IO_ERROR, "cannot read '" + o.fieldFile + "': " + reason);
   const radiation::FieldReading reading = radiation::readApertureFieldCsv(*text);
   if (!reading.error.empty()) {
     throw CLI::ValidationError("--aperture-field", "'" + o.fieldFile + "' " + reading.error);
@@ -111,34 +80,43 @@ int runPattern(const PatternOptions& o) {
   const double wavelength = SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
   const std::vector<radiation::FarField> feeds{radiation::farField(reading.field, wavelength, o.thetaStep)};
   const radiation::PatternFigures& figures = feeds.front().figures;
+  files.throwIfStopped();
 
   // With a file on standard output the summary goes to standard error.
-  const bool standardOutput = o.json == "-" || o.pattern == "-" || o.patternSvg == "-";
-  std::ostream& summary = standardOutput ? std::cerr : std::cout;
   char heading[256];
   std::snprintf(heading, sizeof heading, "Aperture field %s: diameter %.6g %s, %.6g GHz (wavelength %.6g %s)\n",
                 o.fieldFile.c_str(), figures.apertureDiameter, o.unit.c_str(), o.frequencyGhz, wavelength,
                 o.unit.c_str());
-  summary << heading << radiation::figuresSummary(figures) << std::flush;
+  files.summary() << heading << radiation::figuresSummary(figures);
 
-  std::vector<std::pair<std::string, std::string>> files;
-  if (!o.pattern.empty()) files.emplace_back(o.pattern, radiation::patternCsv(feeds));
-  if (!o.patternSvg.empty()) files.emplace_back(o.patternSvg, chart::svg(radiation::patternChart(feeds)));
+  if (!o.pattern.empty()) {
+    files.write(fileOf("--pattern"), [&](std::ostream& out) { out << radiation::patternCsv(feeds); });
+  }
+  if (!o.patternSvg.empty()) {
+    files.write(fileOf("--pattern-svg"),
+                [&](std::ostream& out) { out << chart::svg(radiation::patternChart(feeds)); });
+  }
   if (!o.json.empty()) {
     nlohmann::json json = radiation::figuresJson(figures);
     json["frequency_ghz"] = o.frequencyGhz;
     json["unit"] = o.unit;
     json["wavelength"] = wavelength;
-    files.emplace_back(o.json, json.dump(2) + "\n");
+    files.write(fileOf("--json"), [&](std::ostream& out) { out << json.dump(2) << '\n'; });
   }
-  for (const auto& [path, bytes] : files) {
-    const std::string problem = writeWhole(path, bytes);
-    if (!problem.empty()) {
-      std::cerr << "lensdesign: input/output error: cannot write '" << path << "': " << problem << '\n';
-      return EXIT_IO_ERROR;
-    }
-  }
+  files.commit();
   return EXIT_DONE;
+}
+
+int runPattern(const PatternOptions& o) {
+  try {
+    records::OutputFiles files(std::cout, std::cerr);
+    return patternAndWrite(o, files);
+  } catch (const records::StopRun& stop) {
+    std::cout.flush();
+    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
+              << '\n';
+    return stop.status();
+  }
 }
 
 }  // namespace

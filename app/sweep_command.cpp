@@ -4,23 +4,17 @@
 // order. An interrupt completes the tables with the rows finished so far.
 #include "app/sweep_command.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <csignal>
-#include <unistd.h>
-
 #include "app/design_options.h"
 #include "app/exit_status.h"
 #include "app/parameter_options.h"
-#include "records/stop_signals.h"
+#include "records/output_files.h"
 #include "sweep/design_evaluator.h"
 #include "sweep/grid.h"
 #include "sweep/parallel_run.h"
@@ -36,66 +30,19 @@ struct SweepOptions {
   RunOptions run;
 };
 
-// An output written to a temporary file beside it and renamed into place
-// when whole; "-" is standard output. (Stands in for the file layer's writer.)
-class StreamedOutput {
- public:
-  StreamedOutput() = default;
-  StreamedOutput(const StreamedOutput&) = delete;
-  ~StreamedOutput() { discard(); }
+// The role of an option's file in messages: "the file of --csv".
+std::string fileOf(const char* option) { return std::string("the file of ") + option; }
 
-  bool open(const std::string& path) {
-    path_ = path;
-    if (path == "-") {
-      file_ = stdout;
-      return true;
-    }
-    temporary_ = path + ".partial-" + std::to_string(::getpid());
-    file_ = std::fopen(temporary_.c_str(), "wb");
-    return file_ != nullptr;
+// Claims the tables and the chart before any work: a name that gives one file
+// two roles is a command-line error.
+void claimOutputs(records::OutputFiles& files, const DesignOptions& o, const RadiationOptions& r) {
+  try {
+    files.claim(fileOf("--csv"), o.csv, records::Content::Text);
+    files.claim(fileOf("--json"), r.json, records::Content::Text);
+    files.claim(fileOf("--svg"), o.svg, records::Content::Text);
+  } catch (const records::OutputRefusal& refusal) {
+    throw CLI::ValidationError(refusal.what());
   }
-  bool active() const { return file_ != nullptr; }
-  bool write(const std::string& bytes) {
-    if (!file_ || bytes.empty()) return true;
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-  }
-  bool commit() {
-    if (!file_) return true;
-    if (file_ == stdout) {
-      file_ = nullptr;
-      return std::fflush(stdout) == 0;
-    }
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      const int error = errno;
-      std::remove(temporary_.c_str());
-      errno = error;
-      return false;
-    }
-    temporary_.clear();
-    return true;
-  }
-  void discard() {
-    if (file_ && file_ != stdout) {
-      std::fclose(file_);
-      std::remove(temporary_.c_str());
-    }
-    file_ = nullptr;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_, temporary_;
-  std::FILE* file_ = nullptr;
-};
-
-int ioError(const std::string& path) {
-  const int error = errno;
-  std::cout.flush();
-  std::cerr << "lensdesign: input/output error: cannot write '" << path << "': " << std::strerror(error)
-            << '\n';
-  return EXIT_IO_ERROR;
 }
 
 std::vector<sweep::Axis> readAxes(const std::vector<std::string>& texts) {
@@ -110,17 +57,6 @@ std::vector<sweep::Axis> readAxes(const std::vector<std::string>& texts) {
     throw CLI::ValidationError("--vary", *problem);
   }
   return axes;
-}
-
-void checkFileRoles(const std::vector<std::pair<const char*, std::string>>& files) {
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (!files[i].second.empty() && files[i].second == files[j].second) {
-        throw CLI::ValidationError(files[i].first,
-                                   std::string("a file other than that of ") + files[j].first + " is expected");
-      }
-    }
-  }
 }
 
 std::string describePoint(const sweep::TableLayout& layout, std::span<const double> values, std::size_t feed) {
@@ -167,7 +103,32 @@ class ChartCollector {
   std::vector<sweep::Curve> curves_;
 };
 
-int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r, const SweepOptions& s) {
+// The chart of the --plot column against the first parameter, one curve per
+// combination of the others and per feed.
+std::string chartOf(const DesignOptions& o, const std::vector<sweep::Parameter>& parameters,
+                    const sweep::TableLayout& layout, int plotted, ChartCollector& chart,
+                    const std::optional<sweep::BestRow>& best) {
+  sweep::SweepChart description;
+  const auto& column = layout.figures[plotted];
+  const auto& first = sweep::infoOf(parameters[0]);
+  description.title = column.key + " against " + std::string(first.name);
+  description.xLabel = first.name;
+  description.xUnit = sweep::unitOf(parameters[0], o.unit);
+  description.yLabel = column.key;
+  description.yUnit = column.unit;
+  description.curves = chart.take();
+  if (best) description.best = std::make_pair(best->values[0], best->row.figures[plotted]);
+  return sweep::sweepChartSvg(description);
+}
+
+// Runs the grid and writes every file through `files`. The tables grow row by
+// row; an interrupt completes them with the rows finished so far, marks the
+// JSON incomplete and leaves the chart unwritten.
+int sweepAndWrite(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r,
+                  const SweepOptions& s, records::OutputFiles& files) {
+  if (!o.report.empty()) {
+    throw CLI::ValidationError("--report", "a report is written by design and optimize, not by sweep");
+  }
   const auto axes = readAxes(s.vary);
   std::vector<sweep::Parameter> parameters;
   std::vector<ParameterValues> values;
@@ -177,15 +138,12 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOpt
   }
   checkParameters(command, o, r, s.run, values, "--vary");
   if (!o.svg.empty() && s.plot.empty()) throw CLI::RequiredError("--plot (with --svg)");
-  checkFileRoles({{"--csv", o.csv}, {"--json", r.json}, {"--svg", o.svg}});
   if (o.svg == "-") throw CLI::ValidationError("--svg", "a file name (not -) is expected");
+  claimOutputs(files, o, r);
 
   std::string readError;
   sweep::DesignCase base = designCaseOf(o, r, s.run, readError);
-  if (!readError.empty()) {
-    std::cerr << "lensdesign: " << readError << '\n';
-    return EXIT_IO_ERROR;
-  }
+  if (!readError.empty()) throw records::StopRun(EXIT_IO_ERROR, readError);
   const sweep::Grid grid(axes);
   const sweep::DesignEvaluator evaluator(std::move(base), parameters);
   std::vector<double> firstValues(parameters.size());
@@ -208,15 +166,17 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOpt
   const bool higher = s.best.empty() ? plotted >= 0 && sweep::higherIsBetter(layout.figures[plotted])
                                      : s.best == "max";
 
-  StreamedOutput csv, json;
-  if (!o.csv.empty() && !csv.open(o.csv)) return ioError(o.csv);
-  if (!r.json.empty() && !json.open(r.json)) return ioError(r.json);
-  std::string csvBuffer = csv.active() ? sweep::csvHeader(layout) : std::string();
-  std::string jsonBuffer = json.active() ? sweep::jsonHead(layout) : std::string();
-  bool firstJsonRow = true, writeFailed = false;
+  files.finishOutputsOnStop();
+  std::ostream* csv = o.csv.empty() ? nullptr : &files.stream(fileOf("--csv"));
+  std::ostream* json = r.json.empty() ? nullptr : &files.stream(fileOf("--json"));
+  std::string csvBuffer = csv ? sweep::csvHeader(layout) : std::string();
+  std::string jsonBuffer = json ? sweep::jsonHead(layout) : std::string();
+  bool firstJsonRow = true;
+  // Whole rows only reach the files, in blocks of about 64 KiB.
   const auto flush = [&](bool always) {
     if (!always && csvBuffer.size() + jsonBuffer.size() < (1u << 16)) return;
-    if (!csv.write(csvBuffer) || !json.write(jsonBuffer)) writeFailed = true;
+    if (csv) *csv << csvBuffer;
+    if (json) *json << jsonBuffer;
     csvBuffer.clear();
     jsonBuffer.clear();
   };
@@ -232,8 +192,8 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOpt
       const std::size_t feed = layout.feeds ? r + 1 : 0;
       ++rows;
       if (!row.ok()) ++failed;
-      if (csv.active()) sweep::appendCsvRow(csvBuffer, values, feed, row);
-      if (json.active()) sweep::appendJsonRow(jsonBuffer, layout, values, feed, row, firstJsonRow);
+      if (csv) sweep::appendCsvRow(csvBuffer, values, feed, row);
+      if (json) sweep::appendJsonRow(jsonBuffer, layout, values, feed, row, firstJsonRow);
       firstJsonRow = false;
       if (plotted < 0) continue;
       const double y = row.figures[static_cast<std::size_t>(plotted)];
@@ -245,11 +205,10 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOpt
     flush(false);
   };
 
-  records::installStopSignals();
   ProgressLine progress(s.run.quiet);
   sweep::RunControl control;
   control.jobs = sweep::jobsFor(s.run.jobs);
-  control.stopRequested = [] { return records::pendingStopSignal() != 0; };
+  control.stopRequested = [&files] { return files.stopSignal() != 0; };
   control.progress = [&](std::size_t done, std::size_t total, double seconds) {
     progress.show(done, total, seconds);
   };
@@ -258,37 +217,39 @@ int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOpt
       evaluator, control, consume);
   progress.finish();
 
-  if (json.active()) jsonBuffer += sweep::jsonTail(layout, outcome.done, !outcome.stopped, best);
+  if (json) jsonBuffer += sweep::jsonTail(layout, outcome.done, !outcome.stopped, best);
   flush(true);
-  if (writeFailed) return ioError(!csv.active() ? r.json : o.csv);
-  if (!csv.commit()) return ioError(o.csv);
-  if (!json.commit()) return ioError(r.json);
-
-  std::ostream& summary = (o.csv == "-" || r.json == "-") ? std::cerr : std::cout;
   if (outcome.stopped) {
+    files.commit();
     return stoppedBySignal("after " + std::to_string(outcome.done) + " of " + std::to_string(grid.size()) +
                            " points; the tables hold the rows finished so far");
   }
   if (chart) {
-    sweep::SweepChart description;
-    const auto& column = layout.figures[plotted];
-    const auto& first = sweep::infoOf(parameters[0]);
-    description.title = column.key + " against " + std::string(first.name);
-    description.xLabel = first.name;
-    description.xUnit = sweep::unitOf(parameters[0], o.unit);
-    description.yLabel = column.key;
-    description.yUnit = column.unit;
-    description.curves = chart->take();
-    if (best) description.best = std::make_pair(best->values[0], best->row.figures[plotted]);
-    StreamedOutput svg;
-    if (!svg.open(o.svg) || !svg.write(sweep::sweepChartSvg(description)) || !svg.commit()) return ioError(o.svg);
+    const std::string svg = chartOf(o, parameters, layout, plotted, *chart, best);
+    files.write(fileOf("--svg"), [&](std::ostream& out) { out << svg; });
   }
+  std::ostream& summary = files.summary();
   summary << "Sweep: " << grid.size() << " points, " << rows << " rows, " << failed << " without a lens\n";
   if (best) {
     summary << "  Best " << best->column << ": " << sweep::shortest(best->row.figures[plotted]) << " at "
             << describePoint(layout, best->values, best->feed) << '\n';
   }
+  files.commit();
   return EXIT_DONE;
+}
+
+// Every file whole or untouched (or, after an interrupt, whole rows): a
+// failure leaves them as they were, with one line saying what happened.
+int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r, const SweepOptions& s) {
+  try {
+    records::OutputFiles files(std::cout, std::cerr);
+    return sweepAndWrite(command, o, r, s, files);
+  } catch (const records::StopRun& stop) {
+    std::cout.flush();
+    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
+              << '\n';
+    return stop.status();
+  }
 }
 
 }  // namespace
@@ -302,6 +263,8 @@ void addSweepCommand(CLI::App& cli, int& status) {
   command->get_option("--json")->description("Write the rows as JSON (- for standard output)");
   command->get_option("--csv")->description("Write the rows as CSV (- for standard output)");
   command->get_option("--svg")->description("Write the chart of the --plot column as SVG");
+  // The report describes one design; a sweep refuses it (and does not list it).
+  command->get_option("--report")->group("");
   command->add_option("--vary", sweepOptions->vary,
                       "A parameter and its values: NAME=START:STOP:COUNT or NAME=V1,V2,... (1 to 3)")
       ->required()

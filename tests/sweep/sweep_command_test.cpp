@@ -194,6 +194,8 @@ TEST(SweepCommand, RefusesBadInput) {
       {"sweep " + lens + " --vary edge-distance=1:2:3 --vary aperture-diameter=90,100", "one of radius and aperture-diameter"},
       {"sweep " + lens + " --vary edge-distance=1:2:3 --svg c.svg", "--plot"},
       {"sweep " + lens + " --vary edge-distance=1:2:3 --plot loudness", "--plot: a column of the table"},
+      {"sweep " + lens + " --vary edge-distance=1:2:3 --csv rows.csv --json ./rows.csv", "one file takes one role"},
+      {"sweep " + lens + " --vary edge-distance=1:2:3 --report page.html", "--report: a report is written by design and optimize"},
       {"optimize " + lens + " --free edge-distance=50:250 --maximize gain --constraint 'mass<3'", "--constraint: a constraint FIGURE<=VALUE"},
       {"optimize " + lens + " --free edge-distance=250:50 --maximize gain", "LOW below HIGH"},
       {"optimize " + lens + " --free edge-distance=50:250 --maximize loudness", "--maximize: a figure of the design"},
@@ -208,6 +210,8 @@ TEST(SweepCommand, RefusesBadInput) {
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.arguments << "\n" << r.errors;
     EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 2) << r.errors;  // the line and the usage
   }
+  EXPECT_FALSE(std::filesystem::exists(folder.name("rows.csv")));
+  EXPECT_FALSE(std::filesystem::exists(folder.name("page.html")));
 }
 
 // The optimum's printed figure.
@@ -270,7 +274,7 @@ TEST(OptimizeCommand, AgreesWithABruteForceSearch) {
       {"--minimize mass --constraint 'gain>=28.5'", false, INFINITY, 28.5, true},
   };
   for (const auto& c : cases) {
-    const CommandRun r = run(folder, problem + " " + c.goal + " --jobs 2 --quiet");
+    const CommandRun r = run(folder, problem + " " + c.goal + " --jobs 2 --quiet --report best.html");
     ASSERT_EQ(r.status, 0) << c.goal << r.errors;
     const double found = optimum(r.out);
     const double brute = bruteForce(c.gain, c.maxCentre, c.minGain).best;
@@ -282,6 +286,10 @@ TEST(OptimizeCommand, AgreesWithABruteForceSearch) {
     EXPECT_EQ(r.out.find(": active") != std::string::npos, c.active) << r.out;
     // Then the optimum designed: its summary follows.
     EXPECT_NE(r.out.find("Realised gain:"), std::string::npos);
+    // The best design's report gives the optimize command line as given.
+    const std::string page = readFile(folder.name("best.html"));
+    EXPECT_NE(page.find("lensdesign optimize"), std::string::npos);
+    EXPECT_NE(page.find("--free edge-distance=50:250"), std::string::npos);
   }
   // No design meets an impossible bound: status 3 naming it.
   const CommandRun none = run(folder, problem + " --maximize gain --constraint 'gain>=40' --quiet");
