@@ -287,8 +287,9 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
   if (!o.svg.empty()) {
     files.write(fileOf("--svg"), [&](std::ostream& out) { lens::writeSvgSection(out, design, rayStep, o.unit); });
   }
-  for (const auto& [option, bytes] : rendered) {
-    files.write(fileOf(option), [&](std::ostream& out) { out << bytes; });
+  for (const auto& file : rendered) {
+    const std::string& bytes = file.second;
+    files.write(fileOf(file.first), [&bytes](std::ostream& out) { out << bytes; });
   }
   files.commit();
   return EXIT_DONE;

@@ -151,7 +151,19 @@ TEST(SweepCommand, InterruptLeavesWholeRowsAndAnIncompleteJson) {
             "--csv", "rows.csv", "--json", "rows.json", "--jobs", "2", static_cast<char*>(nullptr));
     ::_exit(98);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Interrupted once some rows are on their way to the file (a slow build,
+  // such as one under the sanitizers, takes longer to get there).
+  const auto someRowsWritten = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      std::error_code error;
+      if (entry.is_regular_file(error) && entry.file_size(error) > 0) return true;
+    }
+    return false;
+  };
+  for (int wait = 0; wait < 600 && !someRowsWritten(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ::kill(child, SIGINT);
   int raw = 0;
   ::waitpid(child, &raw, 0);
