@@ -156,7 +156,7 @@ TEST(SweepCommand, InterruptLeavesWholeRowsAndAnIncompleteJson) {
   const auto someRowsWritten = [&] {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
       std::error_code error;
-      if (entry.is_regular_file(error) && entry.file_size(error) > 0) return true;
+      if (entry.is_regular_file(error) && entry.file_size(error) > 8192) return true;
     }
     return false;
   };
