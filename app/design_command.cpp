@@ -24,6 +24,7 @@
 #include "app/design_options.h"
 #include "app/design_report.h"
 #include "app/exit_status.h"
+#include "app/output_run.h"
 #include "app/radiation_options.h"
 #include "app/step_client.h"
 #include "chart/chart.h"
@@ -300,22 +301,17 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
 }  // namespace
 
 int runDesign(const DesignOptions& o, const RadiationOptions& r, const CLI::App* command) {
-  try {
-    records::OutputFiles files(std::cout, std::cerr);
+  return runWithOutputFiles([&](records::OutputFiles& files) {
     const int status = designAndWrite(o, r, command, files);
     if (status != EXIT_DONE) files.summary().flush();
     return status;
-  } catch (const records::StopRun& stop) {
-    std::cout.flush();
-    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
-              << '\n';
-    return stop.status();
-  }
+  });
 }
 
 void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits) {
   auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
   auto options = std::make_shared<DesignOptions>();
+  options->limits = limits;
   auto radiationOptions = std::make_shared<RadiationOptions>();
   addDesignOptions(*design, *options);
   addRadiationOptions(*design, *radiationOptions, *options);

@@ -19,6 +19,7 @@
 
 #include "app/design_options.h"
 #include "app/exit_status.h"
+#include "app/output_run.h"
 #include "chart/chart.h"
 #include "radiation/aperture_field_csv.h"
 #include "radiation/far_field.h"
@@ -108,15 +109,7 @@ int patternAndWrite(const PatternOptions& o, records::OutputFiles& files) {
 }
 
 int runPattern(const PatternOptions& o) {
-  try {
-    records::OutputFiles files(std::cout, std::cerr);
-    return patternAndWrite(o, files);
-  } catch (const records::StopRun& stop) {
-    std::cout.flush();
-    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
-              << '\n';
-    return stop.status();
-  }
+  return runWithOutputFiles([&](records::OutputFiles& files) { return patternAndWrite(o, files); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "app/design_options.h"
 #include "app/exit_status.h"
+#include "app/output_run.h"
 #include "app/parameter_options.h"
 #include "records/output_files.h"
 #include "sweep/design_evaluator.h"
@@ -241,15 +242,7 @@ int sweepAndWrite(const CLI::App& command, const DesignOptions& o, const Radiati
 // Every file whole or untouched (or, after an interrupt, whole rows): a
 // failure leaves them as they were, with one line saying what happened.
 int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r, const SweepOptions& s) {
-  try {
-    records::OutputFiles files(std::cout, std::cerr);
-    return sweepAndWrite(command, o, r, s, files);
-  } catch (const records::StopRun& stop) {
-    std::cout.flush();
-    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
-              << '\n';
-    return stop.status();
-  }
+  return runWithOutputFiles([&](records::OutputFiles& files) { return sweepAndWrite(command, o, r, s, files); });
 }
 
 }  // namespace

@@ -3,18 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "sweep/grid.h"
+
 namespace optimize {
-namespace {
-
-std::optional<double> number(std::string_view text) {
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 std::optional<FreeParameter> readFree(const std::string& text, std::string& error) {
   const std::size_t equals = text.find('=');
@@ -28,8 +19,8 @@ std::optional<FreeParameter> readFree(const std::string& text, std::string& erro
     error = "a parameter name (" + sweep::parameterNames() + ") before '=' is expected";
     return std::nullopt;
   }
-  const auto low = number(std::string_view(text).substr(equals + 1, colon - equals - 1));
-  const auto high = number(std::string_view(text).substr(colon + 1));
+  const auto low = sweep::readNumber(std::string_view(text).substr(equals + 1, colon - equals - 1));
+  const auto high = sweep::readNumber(std::string_view(text).substr(colon + 1));
   if (!low || !high || !(*low < *high)) {
     error = "bounds LOW:HIGH with LOW below HIGH are expected";
     return std::nullopt;
@@ -46,7 +37,7 @@ std::optional<ConstraintText> readConstraint(const std::string& text, std::strin
   for (const auto& [symbol, atMost] : {std::pair{"<=", true}, std::pair{">=", false}}) {
     const std::size_t at = text.find(symbol);
     if (at == std::string::npos) continue;
-    const auto value = number(std::string_view(text).substr(at + 2));
+    const auto value = sweep::readNumber(std::string_view(text).substr(at + 2));
     if (at == 0 || !value) break;
     return ConstraintText{text.substr(0, at), atMost, *value};
   }

@@ -4,15 +4,16 @@
 #include <cmath>
 
 namespace sweep {
-namespace {
 
-std::optional<double> number(std::string_view text) {
+std::optional<double> readNumber(std::string_view text) {
   double value = 0.0;
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
   return value;
 }
+
+namespace {
 
 std::optional<long long> whole(std::string_view text) {
   long long value = 0;
@@ -37,8 +38,8 @@ constexpr const char* FORM = "NAME=START:STOP:COUNT or NAME=V1,V2,...";
 
 std::optional<std::vector<double>> rangeValues(std::string_view text, std::string& error) {
   const auto parts = split(text, ':');
-  const auto start = parts.size() == 3 ? number(parts[0]) : std::nullopt;
-  const auto stop = parts.size() == 3 ? number(parts[1]) : std::nullopt;
+  const auto start = parts.size() == 3 ? readNumber(parts[0]) : std::nullopt;
+  const auto stop = parts.size() == 3 ? readNumber(parts[1]) : std::nullopt;
   const auto count = parts.size() == 3 ? whole(parts[2]) : std::nullopt;
   if (!start || !stop || !count) {
     error = std::string("a range as START:STOP:COUNT with numbers and a whole COUNT is expected");
@@ -64,7 +65,7 @@ std::optional<std::vector<double>> rangeValues(std::string_view text, std::strin
 std::optional<std::vector<double>> listValues(std::string_view text, std::string& error) {
   std::vector<double> values;
   for (const auto part : split(text, ',')) {
-    const auto value = number(part);
+    const auto value = readNumber(part);
     if (!value) {
       error = "a list of numbers V1,V2,... is expected";
       return std::nullopt;

@@ -1,0 +1,14 @@
+// Runs a subcommand's work with its files under one whole-or-untouched
+// writer: a stop (a refused name, a file that cannot be written, an
+// interrupt) leaves every file as it was and ends in one line and its status.
+#pragma once
+
+#include <functional>
+
+#include "records/output_files.h"
+
+namespace app {
+
+int runWithOutputFiles(const std::function<int(records::OutputFiles&)>& work);
+
+}  // namespace app
