@@ -34,4 +34,24 @@ inline ProgramRun runWithReplyFile(const TempFolder& folder, const std::string& 
   return runProgram(folder, "1\nreplies.txt\n");
 }
 
+// What a run with arguments printed, and its status.
+struct CommandRun {
+  int status = -1;
+  std::string out, errors;
+};
+
+// Runs the program with the arguments in the folder. Its two streams are kept
+// beside the folder and removed once read, so the folder holds only the
+// files the program writes.
+inline CommandRun runArguments(const TempFolder& folder, const std::string& arguments) {
+  const std::string streams = folder.path().string();
+  const std::string command = "cd '" + streams + "' && '" LENS_PROGRAM "' " + arguments + " > '" + streams +
+                              ".out' 2> '" + streams + ".err'";
+  const int raw = std::system(command.c_str());
+  CommandRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(streams + ".out"), readFile(streams + ".err")};
+  std::filesystem::remove(streams + ".out");
+  std::filesystem::remove(streams + ".err");
+  return run;
+}
+
 }  // namespace lenstest

@@ -17,25 +17,12 @@
 
 namespace {
 
+using lenstest::CommandRun;
 using lenstest::readFile;
 using lenstest::TempFolder;
 
-struct CommandRun {
-  int status = -1;
-  std::string out, errors;
-};
-
 CommandRun runDesign(const TempFolder& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM "' design " +
-                              arguments + " > design-out.txt 2> design-errors.txt";
-  const int raw = std::system(command.c_str());
-  CommandRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = readFile(folder.name("design-out.txt"));
-  run.errors = readFile(folder.name("design-errors.txt"));
-  std::filesystem::remove(folder.name("design-out.txt"));
-  std::filesystem::remove(folder.name("design-errors.txt"));
-  return run;
+  return lenstest::runArguments(folder, "design " + arguments);
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }

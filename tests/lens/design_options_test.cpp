@@ -8,29 +8,17 @@
 #include <filesystem>
 #include <string>
 
+#include "run_program.h"
 #include "temp_folder.h"
 
 namespace {
 
+using lenstest::CommandRun;
 using lenstest::readFile;
 using lenstest::TempFolder;
 
-struct CommandRun {
-  int status = -1;
-  std::string out, errors;
-};
-
 CommandRun runDesign(const TempFolder& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM "' design " +
-                              arguments + " > ../" + folder.path().filename().string() +
-                              ".out 2> ../" + folder.path().filename().string() + ".err";
-  const int raw = std::system(command.c_str());
-  const std::string captured = folder.path().string();
-  CommandRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(captured + ".out"),
-          readFile(captured + ".err")};
-  std::filesystem::remove(captured + ".out");
-  std::filesystem::remove(captured + ".err");
-  return run;
+  return lenstest::runArguments(folder, "design " + arguments);
 }
 
 const std::string LENS = "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 ";

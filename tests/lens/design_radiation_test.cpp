@@ -16,27 +16,12 @@
 
 namespace {
 
+using lenstest::CommandRun;
 using lenstest::readFile;
 using lenstest::TempFolder;
 
-struct CommandRun {
-  int status = -1;
-  std::string out, errors;
-};
-
 CommandRun runDesign(const TempFolder& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM "' design " + arguments +
-                              " > ../" + folder.path().filename().string() + ".out 2> ../" +
-                              folder.path().filename().string() + ".err";
-  const int raw = std::system(command.c_str());
-  CommandRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  const auto base = folder.path().parent_path() / folder.path().filename();
-  run.out = readFile(base.string() + ".out");
-  run.errors = readFile(base.string() + ".err");
-  std::filesystem::remove(base.string() + ".out");
-  std::filesystem::remove(base.string() + ".err");
-  return run;
+  return lenstest::runArguments(folder, "design " + arguments);
 }
 
 // The lines from the first that starts with `from` to the end.

@@ -27,23 +27,12 @@
 
 namespace {
 
+using lenstest::CommandRun;
 using lenstest::readFile;
 using lenstest::TempFolder;
 
-struct CommandRun {
-  int status = -1;
-  std::string out, errors;
-};
-
 CommandRun run(const TempFolder& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM "' " + arguments +
-                              " > run-out.txt 2> run-errors.txt";
-  const int raw = std::system(command.c_str());
-  CommandRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = readFile(folder.name("run-out.txt"));
-  r.errors = readFile(folder.name("run-errors.txt"));
-  return r;
+  return lenstest::runArguments(folder, arguments);
 }
 
 std::vector<std::string> fields(const std::string& line) {
