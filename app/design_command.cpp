@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/design_options.h"
 #include "app/design_report.h"
@@ -42,7 +43,6 @@
 namespace app {
 namespace {
 
-// One line of the summary, as long as its values make it.
 // One line of the summary, as long as its values make it.
 void line(std::ostream& out, const char* format, auto... values) {
   const int length = std::snprintf(nullptr, 0, format, values...);
@@ -164,9 +164,6 @@ int analyseRadiation(std::ostream& summary, const lens::Design& design, const ra
   if (!r.patternSvg.empty()) files.emplace_back("--pattern-svg", chart::svg(radiation::patternChart(patterns.feeds)));
   return 0;
 }
-
-// The role of an option's file in messages: "the file of --csv".
-std::string fileOf(const char* option) { return std::string("the file of ") + option; }
 
 // Every file the command may write: its option, its name and what it holds.
 struct OutputName {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/design_options.h"
 #include "app/exit_status.h"
 #include "app/output_run.h"
@@ -51,9 +53,6 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& r
   }
   return text.str();
 }
-
-// The role of an option's file in messages: "the file of --json".
-std::string fileOf(const char* option) { return std::string("the file of ") + option; }
 
 // One file, one role: no output written twice, nor over the field it reads,
 // and standard output for one of them at most. Claimed before any work.

@@ -31,9 +31,6 @@ struct SweepOptions {
   RunOptions run;
 };
 
-// The role of an option's file in messages: "the file of --csv".
-std::string fileOf(const char* option) { return std::string("the file of ") + option; }
-
 // Claims the tables and the chart before any work: a name that gives one file
 // two roles is a command-line error.
 void claimOutputs(records::OutputFiles& files, const DesignOptions& o, const RadiationOptions& r) {

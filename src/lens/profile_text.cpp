@@ -6,7 +6,7 @@
 namespace lens {
 namespace {
 
-void appendNumber(std::string& out, double value) {
+void appendShortest(std::string& out, double value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
@@ -16,9 +16,9 @@ void appendFace(std::string& out, const std::vector<SectionPoint>& face) {
   out += std::to_string(face.size());
   out += '\n';
   for (const SectionPoint& p : face) {
-    appendNumber(out, p.z);
+    appendShortest(out, p.z);
     out += ' ';
-    appendNumber(out, p.r);
+    appendShortest(out, p.r);
     out += '\n';
   }
 }
@@ -67,7 +67,7 @@ bool readFace(Fields& fields, std::vector<SectionPoint>& face) {
 std::string solidRequestText(const SolidRequest& request) {
   std::string out = request.unit.empty() ? "mm" : request.unit;
   out += ' ';
-  appendNumber(out, request.axialShift);
+  appendShortest(out, request.axialShift);
   out += '\n';
   appendFace(out, request.profile.feedFace);
   appendFace(out, request.profile.radiationFace);

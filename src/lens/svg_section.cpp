@@ -17,7 +17,7 @@ namespace lens {
 namespace {
 
 // Seven significant digits: far below what a drawing can show.
-void appendNumber(std::string& out, double value) {
+void appendDrawingNumber(std::string& out, double value) {
   char buffer[32];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
@@ -76,9 +76,9 @@ class Canvas {
     body_ += " points=\"";
     for (std::size_t i = 0; i < points.size(); ++i) {
       if (i > 0) body_ += ' ';
-      appendNumber(body_, points[i].z);
+      appendDrawingNumber(body_, points[i].z);
       body_ += ',';
-      appendNumber(body_, -points[i].r);
+      appendDrawingNumber(body_, -points[i].r);
       include(points[i]);
     }
     body_ += "\" ";
@@ -90,21 +90,21 @@ class Canvas {
   // clockwise about that point (0 for horizontal text).
   void text(Point at, const char* anchor, const std::string& words, double degrees = 0.0) {
     body_ += "  <text x=\"";
-    appendNumber(body_, at.z);
+    appendDrawingNumber(body_, at.z);
     body_ += "\" y=\"";
-    appendNumber(body_, -at.r);
+    appendDrawingNumber(body_, -at.r);
     body_ += "\" font-size=\"";
-    appendNumber(body_, l_.text);
+    appendDrawingNumber(body_, l_.text);
     body_ += "\" font-family=\"sans-serif\" text-anchor=\"";
     body_ += anchor;
     body_ += "\" fill=\"#222\"";
     if (degrees != 0.0) {
       body_ += " transform=\"rotate(";
-      appendNumber(body_, degrees);
+      appendDrawingNumber(body_, degrees);
       body_ += ' ';
-      appendNumber(body_, at.z);
+      appendDrawingNumber(body_, at.z);
       body_ += ' ';
-      appendNumber(body_, -at.r);
+      appendDrawingNumber(body_, -at.r);
       body_ += ")\"";
     }
     body_ += '>';
@@ -132,17 +132,17 @@ class Canvas {
     const double box[] = {left, top, width, height};
     for (std::size_t k = 0; k < 4; ++k) {
       if (k > 0) out += ' ';
-      appendNumber(out, box[k]);
+      appendDrawingNumber(out, box[k]);
     }
     out += "\" width=\"800\" height=\"";
-    appendNumber(out, std::round(800.0 * height / width));
+    appendDrawingNumber(out, std::round(800.0 * height / width));
     out += "\">\n  <title>";
     out += title;
     out += "</title>\n  <rect";
     const char* names[] = {" x=\"", " y=\"", " width=\"", " height=\""};
     for (std::size_t k = 0; k < 4; ++k) {
       out += names[k];
-      appendNumber(out, box[k]);
+      appendDrawingNumber(out, box[k]);
       out += '"';
     }
     out += " fill=\"#fff\"/>\n";
@@ -168,7 +168,7 @@ std::string strokeStyle(const char* colour, double width) {
   std::string style = "fill=\"none\" stroke=\"";
   style += colour;
   style += "\" stroke-width=\"";
-  appendNumber(style, width);
+  appendDrawingNumber(style, width);
   style += "\"";
   return style;
 }
@@ -301,7 +301,7 @@ std::string svgSection(const Design& design, int64_t rayStep, const std::string&
   for (auto s = samples.rbegin(); s != samples.rend(); ++s) section.push_back({s->z2, s->r2});
   for (const Sample& s : samples) section.push_back({s.z2, -s.r2});
   std::string style = "fill=\"#cfe3f5\" stroke=\"#1f4e79\" stroke-width=\"";
-  appendNumber(style, l.stroke);
+  appendDrawingNumber(style, l.stroke);
   style += "\"";
   canvas.element("polygon", section, style);
 
@@ -317,7 +317,7 @@ std::string svgSection(const Design& design, int64_t rayStep, const std::string&
   }
   if (!samples.empty()) dimensions(canvas, design, unit, l);
   std::string feed = "  <circle cx=\"0\" cy=\"0\" r=\"";
-  appendNumber(feed, 4.0 * l.stroke);
+  appendDrawingNumber(feed, 4.0 * l.stroke);
   feed += "\" fill=\"#000\"><title>feed</title></circle>\n";
   canvas.raw(feed);
   canvas.text({0.0, 0.8 * l.text}, "middle", "feed");

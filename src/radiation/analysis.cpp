@@ -6,13 +6,12 @@
 #include <limits>
 #include <numbers>
 
+#include "radiation/constants.h"
 #include "radiation/transmission.h"
 
 namespace radiation {
 namespace {
 
-constexpr double DEGREE = std::numbers::pi / 180.0;
-constexpr double SPEED_OF_LIGHT = 299792458.0;  // metres per second
 constexpr int64_t FIRST_SAMPLES = 33;            // 2^k + 1, so that every other sample is a sampling too
 constexpr int64_t LAST_SAMPLES = 65537;
 constexpr double WARNING_MARGIN_DEG = 2.0;       // closeness to total internal reflection worth a warning

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "radiation/pattern_writers.h"
 
 namespace radiation {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "radiation/constants.h"
+
 namespace radiation {
 namespace {
 
-constexpr double SPEED_OF_LIGHT = 299792458.0;  // metres per second
 constexpr int64_t FIRST_FIELD_SAMPLES = 257;
 constexpr int64_t LAST_FIELD_SAMPLES = 16385;
 constexpr double DB_TOLERANCE = 0.01, DEG_TOLERANCE = 0.001;

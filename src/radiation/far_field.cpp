@@ -8,11 +8,11 @@
 #include <string>
 
 #include "radiation/aperture_quadrature.h"
+#include "radiation/constants.h"
 
 namespace radiation {
 namespace {
 
-constexpr double DEGREE = std::numbers::pi / 180.0;
 constexpr double HALF_POWER = 0.5;  // the "-3 dB" beamwidth is the half-power width (-3.01 dB)
 // The figures' angles are found to well under the 0.001 degree they are quoted to.
 constexpr double ANGLE_TOLERANCE_DEG = 1e-6;

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string_view>
 
+#include "radiation/constants.h"
+
 namespace radiation {
 namespace {
-
-constexpr double DEGREE = std::numbers::pi / 180.0;
 
 double fromDb(double db) { return std::pow(10.0, db / 10.0); }
 

@@ -35,22 +35,22 @@ void Channels::noteConsoleFiles(const FileIdentity& input, const FileIdentity& o
 }
 
 std::string Channels::fileLabel(int32_t channel, const std::string& name) const {
-  return roleOfChannel(channel) + " " + quoted(name);
+  return roleOfChannel(channel) + " " + records::quoted(name);
 }
 
 std::optional<std::string> Channels::refusal(int32_t channel, const std::string& name) const {
   if (name.empty()) return roleOfChannel(channel) + " needs a name";
   if (hasControlByte(name)) {
-    return "the name " + quoted(name) + " holds a control character; " + roleOfChannel(channel) +
+    return "the name " + records::quoted(name) + " holds a control character; " + roleOfChannel(channel) +
            " needs another name";
   }
   if (currentFolderOnly_ && name.find('/') != std::string::npos) {
-    return "the name " + quoted(name) + " leads out of the current folder";
+    return "the name " + records::quoted(name) + " leads out of the current folder";
   }
   if (const auto asked = askedNames_.find(channel); asked != askedNames_.end()) {
     const AskedName& question = asked->second;
     if (question.answer.size() > static_cast<size_t>(question.width)) {
-      return "the name " + quoted(question.answer) + " has " +
+      return "the name " + records::quoted(question.answer) + " has " +
              std::to_string(question.answer.size()) + " characters; " + roleOfChannel(channel) +
              " needs a name of at most " + std::to_string(question.width);
     }
@@ -59,7 +59,7 @@ std::optional<std::string> Channels::refusal(int32_t channel, const std::string&
   if (!identityOfName(name, named)) return std::nullopt;  // a new file
   auto clash = [&](const FileIdentity& open, int32_t role) -> std::optional<std::string> {
     if (!named.sameFileAs(open)) return std::nullopt;
-    return quoted(name) + " is " + roleOfChannel(role) + "; " + roleOfChannel(channel) +
+    return records::quoted(name) + " is " + roleOfChannel(role) + "; " + roleOfChannel(channel) +
            " must be another file";
   };
   for (const auto& [other, output] : outputs_) {

@@ -8,7 +8,7 @@
 namespace svg {
 namespace {
 
-constexpr std::size_t CHUNK = 64 * 1024;
+constexpr std::size_t READ_CHUNK = 64 * 1024;
 
 bool isLetter(int c) { return c >= 0 && std::isalpha(c) != 0; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
@@ -39,8 +39,8 @@ int HpglReader::peek(std::size_t ahead) {
     buffer_.erase(0, next_);
     next_ = 0;
     const std::size_t kept = buffer_.size();
-    buffer_.resize(kept + CHUNK);
-    const std::size_t got = source_.read(buffer_.data() + kept, CHUNK);
+    buffer_.resize(kept + READ_CHUNK);
+    const std::size_t got = source_.read(buffer_.data() + kept, READ_CHUNK);
     buffer_.resize(kept + got);
     if (got == 0) atEnd_ = true;
   }

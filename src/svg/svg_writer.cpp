@@ -18,7 +18,7 @@ namespace {
 constexpr double CAP_HEIGHT_EM = 0.729;
 constexpr double ADVANCE_EM = 0.602;
 constexpr double STROKE_WIDTH = 10.0;  // plotter units, a quarter millimetre
-constexpr std::size_t CHUNK = 64 * 1024;
+constexpr std::size_t WRITE_CHUNK = 64 * 1024;
 // The header's numbers measured for one box and written for another differ
 // by a few characters each; this covers them.
 constexpr std::uint64_t HEADER_SLACK = 256;
@@ -132,7 +132,7 @@ class SvgDocument::Writer {
     pathPen_ = 0;
   }
   void sendWhenFull() {
-    if (text_.size() >= CHUNK) send();
+    if (text_.size() >= WRITE_CHUNK) send();
   }
   void send() {
     if (out_ != nullptr) out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
