@@ -16,6 +16,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,12 @@ lens::StlSolid plannedSolid(const lens::Design& design, const DesignOptions& o) 
   return solid;
 }
 
+// Every how many samples the drawings show a ray: --rays, or about ten rays.
+int64_t rayStepOf(const lens::Design& design, const DesignOptions& o) {
+  const int64_t count = static_cast<int64_t>(design.plannedSamples);
+  return o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
+}
+
 // Designs, analyses and writes; every file through `files`.
 int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI::App* command,
                    records::OutputFiles& files) {
@@ -250,8 +257,7 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
   if (!design.complete()) return EXIT_NO_LENS;
   printDimensions(summary, lens::dimensionsOf(design), o);
 
-  const int64_t count = static_cast<int64_t>(design.plannedSamples);
-  const int64_t rayStep = o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
+  const int64_t rayStep = rayStepOf(design, o);
   // Chords within 1e-6 of the radius for the DXF polyline; the STEP's cubic
   // through points of chords within 1e-4 already stays within about 1e-9.
   const auto profile = [&](double chordError) {
@@ -293,16 +299,38 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
   return EXIT_DONE;
 }
 
-// Every file whole or untouched: a failure or an interrupt leaves them as
-// they were, with one line saying what happened.
 }  // namespace
 
+// Every file whole or untouched: a failure or an interrupt leaves them as
+// they were, with one line saying what happened.
 int runDesign(const DesignOptions& o, const RadiationOptions& r, const CLI::App* command) {
   return runWithOutputFiles([&](records::OutputFiles& files) {
     const int status = designAndWrite(o, r, command, files);
     if (status != EXIT_DONE) files.summary().flush();
     return status;
   });
+}
+
+std::optional<report::DesignReport> designReportOf(const DesignOptions& o, const RadiationOptions& r) {
+  std::string ioError;
+  const radiation::AnalysisRequest analysisRequest = analysisRequestOf(o, r, ioError);
+  if (!ioError.empty()) throw records::StopRun(EXIT_IO_ERROR, ioError);
+  std::ostringstream unused;
+  const std::optional<lens::Design> design = designOf(o, unused);
+  if (!design || !design->complete()) return std::nullopt;
+  // The analysis alone: none of the design command's files.
+  RadiationOptions analysisOnly = r;
+  analysisOnly.json.clear();
+  analysisOnly.pattern.clear();
+  analysisOnly.patternSvg.clear();
+  RenderedFiles noFiles;
+  std::optional<radiation::Analysis> analysis;
+  radiation::DesignPatterns patterns;
+  if (analyseRadiation(unused, *design, analysisRequest, o, analysisOnly, noFiles, analysis, patterns)) {
+    return std::nullopt;
+  }
+  const ReportSources sources{nullptr, &o, &analysisOnly, &*design, analysis ? &*analysis : nullptr, &patterns};
+  return designReport(sources, lens::svgSection(*design, rayStepOf(*design, o), o.unit));
 }
 
 void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits) {

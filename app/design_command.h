@@ -6,7 +6,10 @@ namespace CLI {
 class App;
 }
 
+#include <optional>
+
 #include "app/design_options.h"
+#include "report/report_page.h"
 
 namespace app {
 
@@ -19,5 +22,10 @@ struct RadiationOptions;
 // its files (optimize writes its optimum this way); returns the exit status. `command`, when given, is the
 // subcommand whose options the report lists as given.
 int runDesign(const DesignOptions& options, const RadiationOptions& radiation, const CLI::App* command = nullptr);
+
+// The report of the design the options describe, as `design --report` writes
+// it, without printing or writing anything (a sweep's best point); nothing
+// where no lens or no analysis exists.
+std::optional<report::DesignReport> designReportOf(const DesignOptions& options, const RadiationOptions& radiation);
 
 }  // namespace app

@@ -5,17 +5,21 @@
 #include "app/sweep_command.h"
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/design_command.h"
 #include "app/design_options.h"
+#include "app/design_report.h"
 #include "app/exit_status.h"
 #include "app/output_run.h"
 #include "app/parameter_options.h"
 #include "records/output_files.h"
+#include "report/report_page.h"
 #include "sweep/design_evaluator.h"
 #include "sweep/grid.h"
 #include "sweep/parallel_run.h"
@@ -38,6 +42,7 @@ void claimOutputs(records::OutputFiles& files, const DesignOptions& o, const Rad
     files.claim(fileOf("--csv"), o.csv, records::Content::Text);
     files.claim(fileOf("--json"), r.json, records::Content::Text);
     files.claim(fileOf("--svg"), o.svg, records::Content::Text);
+    files.claim(fileOf("--report"), o.report, records::Content::Text);
   } catch (const records::OutputRefusal& refusal) {
     throw CLI::ValidationError(refusal.what());
   }
@@ -103,9 +108,9 @@ class ChartCollector {
 
 // The chart of the --plot column against the first parameter, one curve per
 // combination of the others and per feed.
-std::string chartOf(const DesignOptions& o, const std::vector<sweep::Parameter>& parameters,
-                    const sweep::TableLayout& layout, int plotted, ChartCollector& chart,
-                    const std::optional<sweep::BestRow>& best) {
+sweep::SweepChart chartOf(const DesignOptions& o, const std::vector<sweep::Parameter>& parameters,
+                          const sweep::TableLayout& layout, int plotted, ChartCollector& chart,
+                          const std::optional<sweep::BestRow>& best) {
   sweep::SweepChart description;
   const auto& column = layout.figures[plotted];
   const auto& first = sweep::infoOf(parameters[0]);
@@ -116,17 +121,129 @@ std::string chartOf(const DesignOptions& o, const std::vector<sweep::Parameter>&
   description.yUnit = column.unit;
   description.curves = chart.take();
   if (best) description.best = std::make_pair(best->values[0], best->row.figures[plotted]);
-  return sweep::sweepChartSvg(description);
+  return description;
+}
+
+// The report shows the first rows; the CSV and JSON hold them all.
+constexpr std::size_t REPORT_ROWS = 200;
+
+// A figure as the report's table shows it: dB to 0.01, others to six digits.
+std::string cellText(double value, const sweep::Column& column) {
+  char text[64];
+  const bool decibels = column.unit == "db" || column.unit == "dbi";
+  std::snprintf(text, sizeof text, decibels ? "%.2f" : "%.6g", value);
+  return text;
+}
+
+// The report's table as the rows come: the varied values, the feed, the
+// status, the plotted figure and a few that matter to every design (the
+// thicknesses, F/D, mass, total budget, gain), keyed by their place in the
+// sweep's JSON.
+class ReportRows {
+ public:
+  ReportRows(const sweep::TableLayout& layout, int plotted) : layout_(layout) {
+    figures_.push_back(plotted);
+    for (const char* key : {"center_thickness", "edge_thickness", "f_over_d", "mass", "total", "gain"}) {
+      const int column = sweep::columnIndex(layout.figures, key);
+      if (column >= 0 && column != plotted) figures_.push_back(column);
+    }
+    table_.headers = layout.parameters;
+    if (layout.feeds) table_.headers.push_back("feed");
+    table_.headers.push_back("status");
+    for (const int column : figures_) table_.headers.push_back(layout.figures[column].header());
+  }
+
+  void add(std::span<const double> values, std::size_t feed, const sweep::Row& row) {
+    const std::size_t index = table_.totalRows++;
+    if (index >= REPORT_ROWS) return;
+    const std::string at = "/rows/" + std::to_string(index) + "/";
+    std::vector<std::string> cells, keys;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      cells.push_back(sweep::shortest(values[i]));
+      keys.push_back(at + layout_.parameters[i]);
+    }
+    if (layout_.feeds) {
+      cells.push_back(std::to_string(feed));
+      keys.push_back(at + "feed");
+    }
+    cells.push_back(row.status);
+    keys.emplace_back();
+    for (const int column : figures_) {
+      const double value = row.figures[static_cast<std::size_t>(column)];
+      const bool shown = std::isfinite(value);
+      cells.push_back(shown ? cellText(value, layout_.figures[column]) : "");
+      keys.push_back(shown ? at + layout_.figures[column].header() : "");
+    }
+    table_.cells.push_back(std::move(cells));
+    table_.keys.push_back(std::move(keys));
+  }
+
+  // The row just added is the best so far.
+  void markLastBest() {
+    if (table_.totalRows <= REPORT_ROWS) table_.best = table_.totalRows - 1;
+  }
+
+  report::SweepTable take() { return std::move(table_); }
+
+ private:
+  const sweep::TableLayout& layout_;
+  std::vector<int> figures_;
+  report::SweepTable table_;
+};
+
+// The files of the run the report links, by their paths beside it.
+std::vector<report::WrittenFile> filesOfSweep(const DesignOptions& o, const RadiationOptions& r) {
+  std::vector<report::WrittenFile> files;
+  const std::pair<const std::string*, const char*> roles[] = {
+      {&o.csv, "the rows (CSV)"}, {&r.json, "the rows (JSON)"}, {&o.svg, "the chart (SVG)"}};
+  for (const auto& [path, role] : roles) {
+    if (!path->empty() && *path != "-" && o.report != "-") files.push_back(writtenFile(*path, o.report, role));
+  }
+  return files;
+}
+
+struct SweepResults {
+  std::string summary;
+  sweep::SweepChart chart;
+  report::SweepTable table;
+  const std::optional<sweep::BestRow>& best;
+  std::string bestText;
+};
+
+// The report page: the sweep as asked, its chart and rows, and the design at
+// its best point, which the options are set to (every digit kept).
+std::string sweepReport(CLI::App& command, DesignOptions& o, RadiationOptions& r,
+                        const std::vector<sweep::Parameter>& parameters, const sweep::TableLayout& layout,
+                        SweepResults results) {
+  report::SweepReport page;
+  page.title = "Lens sweep report";
+  page.request = optionsAsGiven(command);
+  page.command = commandLine(command, page.request);
+  page.summary = {results.summary};
+  chart::Chart chart = sweep::sweepChart(results.chart);
+  chart.id = "sweep-chart";
+  page.chartSvg = chart::svg(chart, 800.0, 420.0);
+  page.chartCaption = results.chart.title + ", one curve per value of the other parameters and per feed; "
+                      "the best point ringed.";
+  page.table = std::move(results.table);
+  page.files = filesOfSweep(o, r);
+  page.generator = std::string("lensdesign ") + LENS_VERSION;
+  if (!results.best) return report::sweepPage(page);
+  page.bestText = results.bestText;
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    page.bestPoint.push_back({layout.parameters[i], sweep::shortest(results.best->values[i])});
+    setParameterOption(command, o, r, parameters[i], results.best->values[i]);
+  }
+  if (results.best->feed > 0) page.bestPoint.push_back({"feed", std::to_string(results.best->feed)});
+  page.best = designReportOf(o, r);
+  return report::sweepPage(page);
 }
 
 // Runs the grid and writes every file through `files`. The tables grow row by
 // row; an interrupt completes them with the rows finished so far, marks the
 // JSON incomplete and leaves the chart unwritten.
-int sweepAndWrite(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r,
-                  const SweepOptions& s, records::OutputFiles& files) {
-  if (!o.report.empty()) {
-    throw CLI::ValidationError("--report", "a report is written by design and optimize, not by sweep");
-  }
+int sweepAndWrite(CLI::App& command, DesignOptions& o, RadiationOptions& r, const SweepOptions& s,
+                  records::OutputFiles& files) {
   const auto axes = readAxes(s.vary);
   std::vector<sweep::Parameter> parameters;
   std::vector<ParameterValues> values;
@@ -136,6 +253,7 @@ int sweepAndWrite(const CLI::App& command, const DesignOptions& o, const Radiati
   }
   checkParameters(command, o, r, s.run, values, "--vary");
   if (!o.svg.empty() && s.plot.empty()) throw CLI::RequiredError("--plot (with --svg)");
+  if (!o.report.empty() && s.plot.empty()) throw CLI::RequiredError("--plot (with --report)");
   if (o.svg == "-") throw CLI::ValidationError("--svg", "a file name (not -) is expected");
   claimOutputs(files, o, r);
 
@@ -181,7 +299,9 @@ int sweepAndWrite(const CLI::App& command, const DesignOptions& o, const Radiati
 
   std::optional<sweep::BestRow> best;
   std::optional<ChartCollector> chart;
-  if (!o.svg.empty()) chart.emplace(grid, firstCase.analysis.feeds.size(), layout);
+  if (!o.svg.empty() || !o.report.empty()) chart.emplace(grid, firstCase.analysis.feeds.size(), layout);
+  std::optional<ReportRows> reportRows;
+  if (!o.report.empty()) reportRows.emplace(layout, plotted);
   std::size_t rows = 0, failed = 0;
   const auto consume = [&](std::size_t index, std::span<const double> values,
                            const std::vector<sweep::Row>& pointRows) {
@@ -192,12 +312,14 @@ int sweepAndWrite(const CLI::App& command, const DesignOptions& o, const Radiati
       if (!row.ok()) ++failed;
       if (csv) sweep::appendCsvRow(csvBuffer, values, feed, row);
       if (json) sweep::appendJsonRow(jsonBuffer, layout, values, feed, row, firstJsonRow);
+      if (reportRows) reportRows->add(values, feed, row);
       firstJsonRow = false;
       if (plotted < 0) continue;
       const double y = row.figures[static_cast<std::size_t>(plotted)];
       if (chart) chart->add(index, feed, values[0], y);
       if (std::isfinite(y) && (!best || (higher ? y > best->row.figures[plotted] : y < best->row.figures[plotted]))) {
         best = sweep::BestRow{layout.figures[plotted].header(), {values.begin(), values.end()}, feed, row};
+        if (reportRows) reportRows->markLastBest();
       }
     }
     flush(false);
@@ -222,23 +344,37 @@ int sweepAndWrite(const CLI::App& command, const DesignOptions& o, const Radiati
     return stoppedBySignal("after " + std::to_string(outcome.done) + " of " + std::to_string(grid.size()) +
                            " points; the tables hold the rows finished so far");
   }
+  const std::string counts = std::to_string(grid.size()) + " points, " + std::to_string(rows) + " rows, " +
+                             std::to_string(failed) + " without a lens";
+  const std::string bestText = best ? "Best " + best->column + ": " + sweep::shortest(best->row.figures[plotted]) +
+                                          " at " + describePoint(layout, best->values, best->feed)
+                                    : std::string();
   if (chart) {
-    const std::string svg = chartOf(o, parameters, layout, plotted, *chart, best);
-    files.write(fileOf("--svg"), [&](std::ostream& out) { out << svg; });
+    const sweep::SweepChart description = chartOf(o, parameters, layout, plotted, *chart, best);
+    if (!o.svg.empty()) {
+      const std::string svg = sweep::sweepChartSvg(description);
+      files.write(fileOf("--svg"), [&](std::ostream& out) { out << svg; });
+    }
+    if (reportRows) {
+      const std::string page =
+          sweepReport(command, o, r, parameters, layout, {counts, description, reportRows->take(), best, bestText});
+      if (files.stopSignal() != 0) {
+        files.commit();
+        return stoppedBySignal("after every point; the tables hold every row, the report was not written");
+      }
+      files.write(fileOf("--report"), [&](std::ostream& out) { out << page; });
+    }
   }
   std::ostream& summary = files.summary();
-  summary << "Sweep: " << grid.size() << " points, " << rows << " rows, " << failed << " without a lens\n";
-  if (best) {
-    summary << "  Best " << best->column << ": " << sweep::shortest(best->row.figures[plotted]) << " at "
-            << describePoint(layout, best->values, best->feed) << '\n';
-  }
+  summary << "Sweep: " << counts << '\n';
+  if (best) summary << "  " << bestText << '\n';
   files.commit();
   return EXIT_DONE;
 }
 
 // Every file whole or untouched (or, after an interrupt, whole rows): a
 // failure leaves them as they were, with one line saying what happened.
-int runSweep(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r, const SweepOptions& s) {
+int runSweep(CLI::App& command, DesignOptions& o, RadiationOptions& r, const SweepOptions& s) {
   return runWithOutputFiles([&](records::OutputFiles& files) { return sweepAndWrite(command, o, r, s, files); });
 }
 
@@ -253,8 +389,8 @@ void addSweepCommand(CLI::App& cli, int& status) {
   command->get_option("--json")->description("Write the rows as JSON (- for standard output)");
   command->get_option("--csv")->description("Write the rows as CSV (- for standard output)");
   command->get_option("--svg")->description("Write the chart of the --plot column as SVG");
-  // The report describes one design; a sweep refuses it (and does not list it).
-  command->get_option("--report")->group("");
+  command->get_option("--report")->description(
+      "Write the sweep's chart and rows and the design at its best point as one HTML page (needs --plot)");
   command->add_option("--vary", sweepOptions->vary,
                       "A parameter and its values: NAME=START:STOP:COUNT or NAME=V1,V2,... (1 to 3)")
       ->required()

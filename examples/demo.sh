@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every example session in a scratch folder of its own, with an SVG page
 # beside each plot file, renders the pages to PNG, runs a design command with
-# two feeds and its report, and writes index.html linking them all.
+# two feeds and a sweep of its focal distance with their reports, and writes
+# index.html linking them all.
 # Usage: demo.sh PROGRAM FOLDER
 set -eu
 if [ "$#" -ne 2 ]; then
@@ -45,8 +46,18 @@ if ! (cd "$design" && "$program" design --side inner --eps 2.56 --radius 40 --ed
   echo "two-feeds: the design failed; see $design/errors.txt"
   status=1
 fi
+# A sweep of the focal distance with the same two feeds, and its report.
+sweep="$out/focal-sweep"
+mkdir -p "$sweep"
+if ! (cd "$sweep" && "$program" sweep --side inner --eps 2.56 --radius 40 --vary edge-distance=40:120:17 \
+        --edge-thickness 2 --step 0.5 --unit mm --frequency 30 --aperture 30,-10 --feed cosq:36,-12 \
+        --plot gain --csv rows.csv --json rows.json --svg gain.svg --report report.html --quiet \
+        >console.txt 2>errors.txt); then
+  echo "focal-sweep: the sweep failed; see $sweep/errors.txt"
+  status=1
+fi
 
-# index.html: one page that links every example's files and the report.
+# index.html: one page that links every example's files and the reports.
 html() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g'; }
 {
   cat <<'HEAD'
@@ -71,11 +82,12 @@ html() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;
 <body>
 <h1>lensdesign examples</h1>
 <p>Each example session of the dialogue ran from its reply file; below are its files and plot pages.
-The last section is a design command with two feeds and its report.</p>
+The last sections are a design command with two feeds and a sweep of its focal distance, with their
+reports.</p>
 HEAD
   for folder in "$out"/*/; do
     name=$(basename "$folder")
-    [ "$name" = two-feeds ] && continue
+    case "$name" in two-feeds|focal-sweep) continue ;; esac
     echo "<h2 id=\"$(printf %s "$name" | html)\">$(printf %s "$name" | html)</h2>"
     echo "<p>Files:"
     for file in $(cd "$folder" && ls | grep -v -e '^errors.txt$'); do
@@ -105,6 +117,17 @@ HEAD
 <figure><a href="two-feeds/report.html"><img src="two-feeds/lens.svg" alt="The lens section, dimensioned"></a>
 <figcaption>lens.svg: the dimensioned section</figcaption></figure>
 </div>
+<h2 id="focal-sweep">A sweep of the focal distance</h2>
+<p><code>lensdesign sweep --side inner --eps 2.56 --radius 40 --vary edge-distance=40:120:17 --edge-thickness 2
+--step 0.5 --unit mm --frequency 30 --aperture 30,-10 --feed cosq:36,-12 --plot gain</code>:
+<a href="focal-sweep/report.html">its report</a>, with the design at the best point, and
+<a href="focal-sweep/rows.csv"><code>rows.csv</code></a>,
+<a href="focal-sweep/rows.json"><code>rows.json</code></a> and
+<a href="focal-sweep/console.txt"><code>console.txt</code></a>.</p>
+<div class="pages">
+<figure><a href="focal-sweep/report.html"><img src="focal-sweep/gain.svg" alt="Gain against the focal distance"></a>
+<figcaption>gain.svg: the gain of each feed against the edge distance, the best point ringed</figcaption></figure>
+</div>
 </body>
 </html>
 TAIL
@@ -114,5 +137,5 @@ echo "The example sessions ran in $out, one folder each (console.txt holds the d
 for folder in "$out"/*/; do
   echo "  $(basename "$folder"):$(cd "$folder" && ls | grep -v -e '^console.txt$' -e '^errors.txt$' | grep -v '\.txt$' | sed 's/^/ /' | tr -d '\n')"
 done
-echo "Open $out/index.html in a browser: every example and the report of a design with two feeds."
+echo "Open $out/index.html in a browser: every example, and the reports of a design with two feeds and of a sweep."
 exit "$status"

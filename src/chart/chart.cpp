@@ -127,22 +127,40 @@ void drawLevel(std::string& out, const Frame& f, const Level& level) {
   text(out, f.left + 4, y - 4, level.label, "start", " fill=\"#555\"");
 }
 
+bool insideFrame(const Frame& f, const Marker& marker) {
+  return std::isfinite(marker.x) && std::isfinite(marker.y) && marker.x >= f.x.low && marker.x <= f.x.high &&
+         marker.y >= f.y.low && marker.y <= f.y.high;
+}
+
+// Drawn over the frame, not clipped: a best point often lies on its edge.
+// The label goes on the side with room: left of a point in the right half,
+// below one near the top.
 void drawMarker(std::string& out, const Frame& f, const Marker& marker) {
-  if (!std::isfinite(marker.x) || !std::isfinite(marker.y)) return;
+  if (!insideFrame(f, marker)) return;
   const double x = f.px(marker.x), y = f.py(marker.y);
   out += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"5\" fill=\"none\" stroke=\"#000\" "
          "stroke-width=\"2\"/>\n";
-  text(out, x + 8, y - 8, marker.label, "start");
+  const bool rightHalf = x > f.left + f.width / 2, nearTop = y < f.top + 2 * FONT;
+  text(out, rightHalf ? x - 8 : x + 8, nearTop ? y + 8 + FONT : y - 8, marker.label, rightHalf ? "end" : "start");
 }
 
-void drawLegend(std::string& out, const Frame& f, const std::vector<std::pair<const Series*, std::string>>& named) {
+// Top right, or bottom right where a marker lies under the top corner.
+void drawLegend(std::string& out, const Frame& f, const std::vector<std::pair<const Series*, std::string>>& named,
+                const std::vector<Marker>& markers) {
   if (named.empty()) return;
   std::size_t longest = 0;
   for (const auto& [series, colour] : named) longest = std::max(longest, series->name.size());
   const double width = 40.0 + 0.6 * FONT * static_cast<double>(longest), rowHeight = FONT + 6;
-  const double left = f.left + f.width - width - 10, top = f.top + 10;
+  const double height = rowHeight * static_cast<double>(named.size()) + 8;
+  const double left = f.left + f.width - width - 10;
+  double top = f.top + 10;
+  for (const Marker& marker : markers) {
+    if (!insideFrame(f, marker)) continue;
+    const double x = f.px(marker.x), y = f.py(marker.y);
+    if (x >= left - 2 * FONT && y <= top + height + 2 * FONT) top = f.top + f.height - height - 10;
+  }
   out += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" + number(width) + "\" height=\"" +
-         number(rowHeight * static_cast<double>(named.size()) + 8) + "\" fill=\"#fff\" stroke=\"#999\"/>\n";
+         number(height) + "\" fill=\"#fff\" stroke=\"#999\"/>\n";
   double y = top + 4 + rowHeight / 2;
   for (const auto& [series, colour] : named) {
     out += "<line x1=\"" + number(left + 6) + "\" y1=\"" + number(y) + "\" x2=\"" + number(left + 30) + "\" y2=\"" +
@@ -193,9 +211,9 @@ std::string svg(const Chart& chart, double width, double height) {
     if (!series.name.empty()) named.emplace_back(&series, colour);
   }
   for (const Level& level : chart.levels) drawLevel(out, frame, level);
-  for (const Marker& marker : chart.markers) drawMarker(out, frame, marker);
   out += "</g>\n";
-  drawLegend(out, frame, named);
+  drawLegend(out, frame, named, chart.markers);
+  for (const Marker& marker : chart.markers) drawMarker(out, frame, marker);
   out += "</svg>\n";
   return out;
 }

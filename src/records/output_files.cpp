@@ -40,6 +40,11 @@ fs::path fileNamedBy(const std::string& name) {
   return error ? path.lexically_normal() : resolved;
 }
 
+}  // namespace
+
+// Named, not anonymous: OutputFiles::Output holds them.
+namespace writing {
+
 // A stream buffer on a file descriptor: 64 KiB at a time, each write
 // checked, interrupts seen at every write, the size capped.
 class DescriptorBuffer : public std::streambuf {
@@ -103,6 +108,13 @@ class DescriptorBuffer : public std::streambuf {
 
 // Where a file's bytes go: beside it and renamed, straight in, or to standard output.
 enum class Way { Input, Replace, Direct, StandardOutput };
+
+}  // namespace writing
+
+using writing::DescriptorBuffer;
+using writing::Way;
+
+namespace {
 
 mode_t modeOfNewFiles() {
   const mode_t mask = ::umask(0);

@@ -23,13 +23,17 @@ constexpr const char* STYLE = R"(
   table { border-collapse: collapse; margin: 0.4em 0 1em; }
   th, td { text-align: left; padding: 2px 12px 2px 0; border-bottom: 1px solid #e3e3e3; vertical-align: top; }
   td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
-  .columns { display: flex; flex-wrap: wrap; gap: 0 40px; }
+  .columns { display: flex; flex-wrap: wrap; gap: 0 40px; align-items: flex-start; }
   figure { margin: 0.6em 0 1.2em; break-inside: avoid; page-break-inside: avoid; }
   figure svg { display: block; width: 100%; height: auto; max-width: 100%; }
   figure.drawing { max-width: 760px; }
   figure.chart { max-width: 860px; }
   figcaption { font-size: 0.9em; color: #555; margin-top: 0.3em; }
   .missing { color: #777; font-style: italic; }
+  .rows { max-width: 100%; overflow-x: auto; }
+  table.sweep { font-size: 0.85em; }
+  table.sweep th { overflow-wrap: anywhere; }
+  tr.best td { background: #fff3c4; font-weight: bold; }
   .notes li { color: #8a4b00; }
   footer { margin-top: 2em; font-size: 0.85em; color: #777; }
   @page { margin: 15mm; }
@@ -56,18 +60,28 @@ void figureRows(std::string& out, const std::vector<Figure>& figures) {
   out += "</table>\n";
 }
 
-void requestSection(std::string& out, const DesignReport& r) {
-  out += "<section id=\"request\">\n<h2>Request</h2>\n";
-  if (!r.command.empty()) out += "<p class=\"command\"><code>" + escapeHtml(r.command) + "</code></p>\n";
-  out += "<div class=\"columns\">\n<table>\n<tr><th>Option</th><th>As given</th></tr>\n";
-  for (const Option& o : r.request) {
+void optionRows(std::string& out, const std::vector<Option>& options, const char* valueHeader) {
+  out += std::string("<table>\n<tr><th>Option</th><th>") + valueHeader + "</th></tr>\n";
+  for (const Option& o : options) {
     out += "<tr><td><code>" + escapeHtml(o.name) + "</code></td><td><code>" + escapeHtml(o.value) +
            "</code></td></tr>\n";
   }
-  out += "</table>\n<div>\n";
-  out += "<h3>Dimensions</h3>\n";
-  figureRows(out, r.dimensions);
-  out += "</div>\n</div>\n</section>\n";
+  out += "</table>\n";
+}
+
+// The command as typed and its options; beside them, the dimensions, where given.
+void requestSection(std::string& out, const std::string& command, const std::vector<Option>& request,
+                    const std::vector<Figure>* dimensions) {
+  out += "<section id=\"request\">\n<h2>Request</h2>\n";
+  if (!command.empty()) out += "<p class=\"command\"><code>" + escapeHtml(command) + "</code></p>\n";
+  out += "<div class=\"columns\">\n";
+  optionRows(out, request, "As given");
+  if (dimensions) {
+    out += "<div>\n<h3>Dimensions</h3>\n";
+    figureRows(out, *dimensions);
+    out += "</div>\n";
+  }
+  out += "</div>\n</section>\n";
 }
 
 void drawingSection(std::string& out, const DesignReport& r) {
@@ -138,19 +152,73 @@ void feedSection(std::string& out, const FeedReport& feed, std::size_t number, c
   out += "</section>\n";
 }
 
-void filesSection(std::string& out, const DesignReport& r) {
+void filesSection(std::string& out, const std::vector<WrittenFile>& files) {
   out += "<section id=\"files\">\n<h2>Files written in this run</h2>\n";
-  if (r.files.empty()) {
+  if (files.empty()) {
     out += "<p>None but this page.</p>\n";
   } else {
     out += "<ul>\n";
-    for (const WrittenFile& f : r.files) {
+    for (const WrittenFile& f : files) {
       out += "<li><a href=\"" + escapeHtml(f.path) + "\">" + escapeHtml(f.path) + "</a>: " + escapeHtml(f.role) +
              "</li>\n";
     }
     out += "</ul>\n";
   }
   out += "</section>\n";
+}
+
+// The drawing, the notes and each feed's section.
+void designSections(std::string& out, const DesignReport& r) {
+  drawingSection(out, r);
+  if (!r.notes.empty()) {
+    out += "<section id=\"notes\">\n<h2>Notes</h2>\n<ul class=\"notes\">\n";
+    for (const std::string& note : r.notes) out += "<li>" + escapeHtml(note) + "</li>\n";
+    out += "</ul>\n</section>\n";
+  }
+  for (std::size_t i = 0; i < r.feeds.size(); ++i) feedSection(out, r.feeds[i], i + 1, r.unit);
+}
+
+void sweepTable(std::string& out, const SweepTable& t) {
+  out += "<div class=\"rows\">\n<table class=\"sweep\">\n<tr>";
+  for (const std::string& header : t.headers) out += "<th>" + escapeHtml(header) + "</th>";
+  out += "</tr>\n";
+  for (std::size_t i = 0; i < t.cells.size(); ++i) {
+    out += t.best == i ? "<tr class=\"best\">" : "<tr>";
+    for (std::size_t c = 0; c < t.cells[i].size(); ++c) {
+      const std::string& key = t.keys[i][c];
+      out += key.empty() ? "<td>" : "<td class=\"number\" data-key=\"" + escapeHtml(key) + "\">";
+      out += escapeHtml(t.cells[i][c]) + "</td>";
+    }
+    out += "</tr>\n";
+  }
+  out += "</table>\n</div>\n";
+  if (t.cells.size() < t.totalRows) {
+    out += "<p>The first " + std::to_string(t.cells.size()) + " of " + std::to_string(t.totalRows) +
+           " rows; the CSV and JSON hold every row and every column.</p>\n";
+  }
+}
+
+void sweepSection(std::string& out, const SweepReport& r) {
+  out += "<section id=\"sweep\">\n<h2>Sweep</h2>\n";
+  for (const std::string& line : r.summary) out += "<p>" + escapeHtml(line) + "</p>\n";
+  if (!r.chartSvg.empty()) chartFigure(out, "sweep", r.chartSvg, r.chartCaption);
+  out += "<h3>Rows</h3>\n";
+  sweepTable(out, r.table);
+  out += "</section>\n";
+}
+
+std::string pageHead(const std::string& title) {
+  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  out += escapeHtml(title);
+  out += "</title>\n<style>";
+  out += STYLE;
+  out += "</style>\n</head>\n<body>\n<header>\n<h1>" + escapeHtml(title) + "</h1>\n</header>\n<main>\n";
+  return out;
+}
+
+std::string pageFoot(const std::string& generator) {
+  return "</main>\n<footer>" + escapeHtml(generator) + "</footer>\n</body>\n</html>\n";
 }
 
 }  // namespace
@@ -177,23 +245,31 @@ std::string inlineSvg(const std::string& document) {
 }
 
 std::string designPage(const DesignReport& r) {
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  out += escapeHtml(r.title);
-  out += "</title>\n<style>";
-  out += STYLE;
-  out += "</style>\n</head>\n<body>\n<header>\n<h1>" + escapeHtml(r.title) + "</h1>\n</header>\n<main>\n";
-  requestSection(out, r);
-  drawingSection(out, r);
-  if (!r.notes.empty()) {
-    out += "<section id=\"notes\">\n<h2>Notes</h2>\n<ul class=\"notes\">\n";
-    for (const std::string& note : r.notes) out += "<li>" + escapeHtml(note) + "</li>\n";
-    out += "</ul>\n</section>\n";
+  std::string out = pageHead(r.title);
+  requestSection(out, r.command, r.request, &r.dimensions);
+  designSections(out, r);
+  filesSection(out, r.files);
+  return out + pageFoot(r.generator);
+}
+
+std::string sweepPage(const SweepReport& r) {
+  std::string out = pageHead(r.title);
+  requestSection(out, r.command, r.request, nullptr);
+  sweepSection(out, r);
+  if (!r.bestText.empty()) {
+    out += "<section id=\"best\">\n<h2>Best point</h2>\n<p>" + escapeHtml(r.bestText) + "</p>\n";
+    out += "<div class=\"columns\">\n";
+    optionRows(out, r.bestPoint, "Value");
+    if (r.best) {
+      out += "<div>\n<h3>Dimensions</h3>\n";
+      figureRows(out, r.best->dimensions);
+      out += "</div>\n";
+    }
+    out += "</div>\n</section>\n";
+    if (r.best) designSections(out, *r.best);
   }
-  for (std::size_t i = 0; i < r.feeds.size(); ++i) feedSection(out, r.feeds[i], i + 1, r.unit);
-  filesSection(out, r);
-  out += "</main>\n<footer>" + escapeHtml(r.generator) + "</footer>\n</body>\n</html>\n";
-  return out;
+  filesSection(out, r.files);
+  return out + pageFoot(r.generator);
 }
 
 }  // namespace report

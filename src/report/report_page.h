@@ -14,6 +14,7 @@
 // find each figure again (the tests compare them with the JSON output).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,36 @@ struct DesignReport {
 
 // The page's HTML text.
 std::string designPage(const DesignReport& report);
+
+// The rows of a sweep as shown: the cells as text, each figure's cell keyed
+// by its JSON pointer in the sweep's JSON (/rows/<row>/<column>), empty for
+// text cells.
+struct SweepTable {
+  std::vector<std::string> headers;
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::vector<std::string>> keys;
+  std::optional<std::size_t> best;  // the best row among those shown
+  std::size_t totalRows = 0;        // rows of the sweep; the table may show the first few only
+};
+
+// The report of a sweep: what was asked, the chart of one column against the
+// first parameter, the rows, the best point and, in full, the design there.
+struct SweepReport {
+  std::string title;                  // e.g. "Lens sweep"
+  std::string command;
+  std::vector<Option> request;
+  std::vector<std::string> summary;   // e.g. "21 points, 42 rows, 3 without a lens"
+  std::string chartSvg;               // the sweep chart (an SVG document)
+  std::string chartCaption;
+  SweepTable table;
+  std::string bestText;               // "gain_dbi 24.1 at eps = 2.56, feed 2"; empty without a best row
+  std::vector<Option> bestPoint;      // each varied parameter and its value at the best row
+  std::optional<DesignReport> best;   // the design at the best point (its request is bestPoint)
+  std::vector<WrittenFile> files;
+  std::string generator;
+};
+
+std::string sweepPage(const SweepReport& report);
 
 // Text made safe for HTML content and attribute values.
 std::string escapeHtml(const std::string& text);

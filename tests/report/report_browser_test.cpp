@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -106,6 +107,33 @@ TEST_F(ReportInBrowser, ReportOfTwoFeedsLoadsCleanWithEveryFigureOnThePage) {
   }
 }
 
+// Compares each number in a keyed cell of a page (as the browser shows it)
+// whose key starts with `prefix` (and, given `except`, not with it) with the
+// JSON's number at that key, to the decimals shown. Returns how many.
+int expectCellsAreTheJsonNumbers(const std::string& dom, const nlohmann::json& json, const std::string& prefix,
+                                 const std::string& except = "") {
+  const std::regex cell("data-key=\"([^\"]+)\">([^<]+)<");
+  int compared = 0;
+  for (auto m = std::sregex_iterator(dom.begin(), dom.end(), cell); m != std::sregex_iterator(); ++m) {
+    const std::string key = (*m)[1], shown = (*m)[2];
+    if (key.rfind(prefix, 0) != 0 || (!except.empty() && key.rfind(except, 0) == 0)) continue;
+    SCOPED_TRACE(key + " = " + shown);
+    const nlohmann::json::json_pointer pointer(key);
+    if (!json.contains(pointer)) {
+      ADD_FAILURE() << "not in the JSON";
+      continue;
+    }
+    const auto point = shown.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(shown.size() - point - 1);
+    const double value = json.at(pointer).get<double>();
+    // Six significant digits where a cell shows them, else the decimals shown.
+    const double tolerance = std::max(0.5 * std::pow(10.0, -decimals), 5e-6 * std::fabs(value));
+    EXPECT_NEAR(std::stod(shown), value, tolerance * (1 + 1e-9) + 1e-12);
+    ++compared;
+  }
+  return compared;
+}
+
 // Every number in a keyed cell of the report is the JSON's number at that
 // key, to the decimals shown; every dimension, budget term, directivity,
 // gain and beamwidth of both feeds is among them.
@@ -115,19 +143,7 @@ TEST_F(ReportInBrowser, NumbersOfTheReportAreTheNumbersOfTheJson) {
   // The numbers as the browser shows them: read from its DOM, not the file.
   const std::string dom = browser_.load(folder_.name("report.html"), 1280, 900, console);
   const auto json = nlohmann::json::parse(lenstest::readFile(folder_.name("lens.json")));
-  const std::regex cell("data-key=\"([^\"]+)\">([^<]+)<");
-  int compared = 0;
-  for (auto m = std::sregex_iterator(dom.begin(), dom.end(), cell); m != std::sregex_iterator(); ++m) {
-    const std::string key = (*m)[1], shown = (*m)[2];
-    SCOPED_TRACE(key + " = " + shown);
-    const nlohmann::json::json_pointer pointer(key);
-    ASSERT_TRUE(json.contains(pointer)) << "not in the JSON";
-    const auto point = shown.find('.');
-    const int decimals = point == std::string::npos ? 0 : static_cast<int>(shown.size() - point - 1);
-    const double value = json.at(pointer).get<double>();
-    EXPECT_NEAR(std::stod(shown), value, 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + 1e-12);
-    ++compared;
-  }
+  const int compared = expectCellsAreTheJsonNumbers(dom, json, "/");
   const char* required[] = {"/design/aperture_diameter", "/design/focal_distance", "/design/f_over_d",
                             "/design/center_thickness",  "/design/edge_thickness", "/design/volume",
                             "/design/mass_g"};
@@ -143,8 +159,45 @@ TEST_F(ReportInBrowser, NumbersOfTheReportAreTheNumbersOfTheJson) {
   EXPECT_GE(compared, 7 + 2 * (7 + 5));
 }
 
-// make demo's index page: every example's plot pages and the report of a
-// design with two feeds, each link to a file that exists.
+// A sweep of the focal distance with two feeds: its chart and rows, then the
+// design at the best point in full, as the design command reports it.
+constexpr const char* SWEEP =
+    "sweep --side inner --eps 2.56 --radius 30 --vary edge-distance=30:60:7 --edge-thickness 1.5 --step 0.5 "
+    "--unit mm --frequency 30 --density 2.2 --aperture 30,-10 --feed cosq:40,-12 --plot gain --csv rows.csv "
+    "--json rows.json --svg chart.svg --report sweep.html";
+
+TEST_F(ReportInBrowser, SweepReportLoadsCleanWithItsRowsAndTheBestDesign) {
+  ASSERT_EQ(runIn(folder_, std::string("'" LENS_PROGRAM "' ") + SWEEP + " > console.txt 2>&1"), 0)
+      << lenstest::readFile(folder_.name("console.txt"));
+  expectFiguresInkedInsideThePage(browser_, folder_, folder_.name("sweep.html"),
+                                  {"chart.sweep", "drawing", "chart.budget", "chart.aperture", "chart.pattern",
+                                   "chart.budget", "chart.aperture", "chart.pattern"});
+  const std::string page = lenstest::readFile(folder_.name("sweep.html"));
+  for (const char* file : {"rows.csv", "rows.json", "chart.svg"}) {
+    EXPECT_NE(page.find(std::string("<a href=\"") + file + "\">"), std::string::npos) << file;
+  }
+
+  // The rows are the sweep's JSON; the best design is what `design` gives at the best point.
+  std::string console;
+  const std::string dom = browser_.load(folder_.name("sweep.html"), 1280, 900, console);
+  const auto rows = nlohmann::json::parse(lenstest::readFile(folder_.name("rows.json")));
+  // Per row: the distance, the feed, the gain, both thicknesses, F/D, mass and total budget.
+  EXPECT_EQ(expectCellsAreTheJsonNumbers(dom, rows, "/rows/"), 14 * 8);
+  std::ostringstream best;
+  best.precision(17);
+  best << rows.at("/best/row/edge_distance_mm"_json_pointer).get<double>();
+  const std::string design =
+      "design --side inner --eps 2.56 --radius 30 --edge-distance " + best.str() +
+      " --edge-thickness 1.5 --step 0.5 --unit mm --frequency 30 --density 2.2 --aperture 30,-10 "
+      "--feed cosq:40,-12 --json best.json";
+  ASSERT_EQ(runIn(folder_, std::string("'" LENS_PROGRAM "' ") + design + " > design.txt 2>&1"), 0)
+      << design << "\n" << lenstest::readFile(folder_.name("design.txt"));
+  const auto bestJson = nlohmann::json::parse(lenstest::readFile(folder_.name("best.json")));
+  EXPECT_GE(expectCellsAreTheJsonNumbers(dom, bestJson, "/", "/rows/"), 7 + 2 * (7 + 5));
+}
+
+// make demo's index page: every example's plot pages and the reports of a
+// design with two feeds and of a sweep, each link to a file that exists.
 TEST_F(ReportInBrowser, DemoIndexLinksEveryExampleAndTheReport) {
   const std::string demo = folder_.name("demo");
   ASSERT_EQ(runIn(folder_, "sh '" LENS_EXAMPLES "/demo.sh' '" LENS_PROGRAM "' demo > demo.txt 2>&1"), 0)
@@ -158,12 +211,15 @@ TEST_F(ReportInBrowser, DemoIndexLinksEveryExampleAndTheReport) {
   }
   EXPECT_GT(links, 20);
   EXPECT_NE(page.find("href=\"two-feeds/report.html\""), std::string::npos);
-  // The plot pages of the four examples that plot, and the section of the design.
-  expectFiguresInkedInsideThePage(browser_, folder_, index, std::vector<std::string>(5, "figure"));
-  // The report it links is clean too.
-  std::string console;
-  browser_.load(demo + "/two-feeds/report.html", 1280, 900, console);
-  EXPECT_EQ(console, "");
+  EXPECT_NE(page.find("href=\"focal-sweep/report.html\""), std::string::npos);
+  // The plot pages of the four examples that plot, the section of the design and the sweep's chart.
+  expectFiguresInkedInsideThePage(browser_, folder_, index, std::vector<std::string>(6, "figure"));
+  // The reports it links are clean too.
+  for (const char* report : {"/two-feeds/report.html", "/focal-sweep/report.html"}) {
+    std::string console;
+    browser_.load(demo + report, 1280, 900, console);
+    EXPECT_EQ(console, "") << report;
+  }
 }
 
 }  // namespace

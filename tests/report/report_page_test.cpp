@@ -77,6 +77,32 @@ report::DesignReport sample() {
   return r;
 }
 
+// A sweep of two rows shown out of three, the second the best, and the design at it.
+report::SweepReport sweepSample() {
+  report::SweepReport r;
+  r.title = "Lens sweep report";
+  r.command = "lensdesign sweep --vary eps=2,3 --plot gain";
+  r.request = {{"--vary", "eps=2,3"}, {"--plot", "gain"}};
+  r.summary = {"3 points, 3 rows, 1 without a lens"};
+  chart::Chart chart;
+  chart.id = "sweep-chart";
+  chart.x = {"eps", "", 2.0, 3.0, 0.0};
+  chart.y = {"gain", "dBi", 20.0, 25.0, 0.0};
+  chart.series.push_back({"", "", chart::Dash::Solid, {2.0, 3.0}, {21.0, 24.0}});
+  r.chartSvg = chart::svg(chart, 800.0, 420.0);
+  r.table.headers = {"eps", "status", "gain_dbi"};
+  r.table.cells = {{"2", "no lens: <hidden>", ""}, {"3", "ok", "24.00"}};
+  r.table.keys = {{"/rows/0/eps", "", ""}, {"/rows/1/eps", "", "/rows/1/gain_dbi"}};
+  r.table.best = 1;
+  r.table.totalRows = 3;
+  r.bestText = "Best gain_dbi: 24 at eps = 3";
+  r.bestPoint = {{"eps", "3"}};
+  r.best = sample();
+  r.files = {{"rows.csv", "the rows (CSV)"}};
+  r.generator = "lensdesign test";
+  return r;
+}
+
 // Every inline drawing of a page, as an SVG document of its own.
 std::vector<std::string> drawings(const std::string& page) {
   std::vector<std::string> found;
@@ -117,14 +143,27 @@ TEST(ReportPage, ShowsWhatIsGivenEscapedAndFetchesNothing) {
   EXPECT_NE(page.find("@page"), std::string::npos);
 }
 
-// Each feed has its budget, aperture and (with a frequency) pattern chart;
-// every drawing is well-formed XML and no id appears twice on the page.
-TEST(ReportPage, EveryDrawingWellFormedWithIdsUniqueOnThePage) {
-  if (!installed("xmllint")) GTEST_SKIP() << "xmllint is not installed (apt-get install libxml2-utils)";
-  const std::string page = report::designPage(sample());
+// The sweep's rows keyed by their place in the sweep's JSON, the best one
+// marked, the rows left out said; then the best point and its design.
+TEST(ReportPage, SweepShowsRowsBestPointAndItsDesign) {
+  const std::string page = report::sweepPage(sweepSample());
+  EXPECT_NE(page.find("<td class=\"number\" data-key=\"/rows/1/gain_dbi\">24.00</td>"), std::string::npos);
+  EXPECT_NE(page.find("<tr class=\"best\"><td class=\"number\" data-key=\"/rows/1/eps\">3</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>no lens: &lt;hidden&gt;</td>"), std::string::npos);
+  EXPECT_NE(page.find("The first 2 of 3 rows"), std::string::npos);
+  const auto sweep = page.find("id=\"sweep\""), best = page.find("id=\"best\""),
+             drawing = page.find("id=\"drawing\""), feed = page.find("id=\"feed-2\""),
+             files = page.find("id=\"files\"");
+  ASSERT_NE(feed, std::string::npos);
+  EXPECT_TRUE(sweep < best && best < drawing && drawing < feed && feed < files);
+  EXPECT_NE(page.find("data-key=\"/design/center_thickness\">9.570226</td>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"rows.csv\">"), std::string::npos);
+}
+
+void expectDrawingsWellFormedWithUniqueIds(const std::string& page, std::size_t count) {
   const auto svgs = drawings(page);
-  // The section; feed 1: budget, aperture, pattern; feed 2: budget, aperture.
-  ASSERT_EQ(svgs.size(), 6u);
+  ASSERT_EQ(svgs.size(), count);
   TempFolder folder;
   for (std::size_t i = 0; i < svgs.size(); ++i) {
     const std::string file = folder.file("drawing-" + std::to_string(i) + ".svg", svgs[i]);
@@ -142,12 +181,25 @@ TEST(ReportPage, EveryDrawingWellFormedWithIdsUniqueOnThePage) {
   }
 }
 
+// Each feed has its budget, aperture and (with a frequency) pattern chart;
+// every drawing is well-formed XML and no id appears twice on the page.
+TEST(ReportPage, EveryDrawingWellFormedWithIdsUniqueOnThePage) {
+  if (!installed("xmllint")) GTEST_SKIP() << "xmllint is not installed (apt-get install libxml2-utils)";
+  // The section; feed 1: budget, aperture, pattern; feed 2: budget, aperture; and the sweep's chart.
+  for (const auto& [page, count] : {std::pair{report::designPage(sample()), 6u},
+                                    std::pair{report::sweepPage(sweepSample()), 7u}}) {
+    expectDrawingsWellFormedWithUniqueIds(page, count);
+  }
+}
+
 TEST(ReportPage, HtmlCheckerFindsNoError) {
   if (!installed("tidy")) GTEST_SKIP() << "tidy is not installed (apt-get install tidy)";
   TempFolder folder;
-  const std::string file = folder.file("report.html", report::designPage(sample()));
-  const std::string messages = commandOutput("tidy -e -q '" + file + "' 2>&1");
-  EXPECT_EQ(messages.find("Error:"), std::string::npos) << messages;
+  for (const std::string& page : {report::designPage(sample()), report::sweepPage(sweepSample())}) {
+    const std::string file = folder.file("report.html", page);
+    const std::string messages = commandOutput("tidy -e -q '" + file + "' 2>&1");
+    EXPECT_EQ(messages.find("Error:"), std::string::npos) << messages;
+  }
 }
 
 // The budget's bars run from the directivity down by each loss to the

@@ -137,7 +137,8 @@ TEST(SweepCommand, InterruptLeavesWholeRowsAndAnIncompleteJson) {
     ::dup2(null, 2);
     ::execl(LENS_PROGRAM, LENS_PROGRAM, "sweep", "--side", "inner", "--radius", "50", "--edge-thickness", "1",
             "--samples", "1001", "--aperture", "60,-10", "--eps", "2.56", "--vary", "edge-distance=50:250:2000000",
-            "--csv", "rows.csv", "--json", "rows.json", "--jobs", "2", static_cast<char*>(nullptr));
+            "--csv", "rows.csv", "--json", "rows.json", "--report", "page.html", "--plot", "total", "--jobs", "2",
+            static_cast<char*>(nullptr));
     ::_exit(98);
   }
   // Interrupted once some rows are on their way to the file (a slow build,
@@ -173,7 +174,7 @@ TEST(SweepCommand, InterruptLeavesWholeRowsAndAnIncompleteJson) {
   EXPECT_EQ(json["rows"].size(), table.size() - 1);
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
-  EXPECT_EQ(files, 2u);  // no temporary file left
+  EXPECT_EQ(files, 2u);  // no temporary file left, and no report of a sweep cut short
 }
 
 TEST(SweepCommand, RefusesBadInput) {
@@ -196,7 +197,7 @@ TEST(SweepCommand, RefusesBadInput) {
       {"sweep " + lens + " --vary edge-distance=1:2:3 --svg c.svg", "--plot"},
       {"sweep " + lens + " --vary edge-distance=1:2:3 --plot loudness", "--plot: a column of the table"},
       {"sweep " + lens + " --vary edge-distance=1:2:3 --csv rows.csv --json ./rows.csv", "one file takes one role"},
-      {"sweep " + lens + " --vary edge-distance=1:2:3 --report page.html", "--report: a report is written by design and optimize"},
+      {"sweep " + lens + " --vary edge-distance=1:2:3 --report page.html", "--plot (with --report)"},
       {"optimize " + lens + " --free edge-distance=50:250 --maximize gain --constraint 'mass<3'", "--constraint: a constraint FIGURE<=VALUE"},
       {"optimize " + lens + " --free edge-distance=250:50 --maximize gain", "LOW below HIGH"},
       {"optimize " + lens + " --free edge-distance=50:250 --maximize loudness", "--maximize: a figure of the design"},
