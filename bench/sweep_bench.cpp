@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "app/memory_setup.h"
 #include "sweep/design_evaluator.h"
 
 namespace {
@@ -26,6 +27,11 @@ sweep::DesignCase lens1001() {
 }
 
 void BM_SweepPoints(benchmark::State& state) {
+  // As in the program: freed memory stays in the heap. Without it each
+  // point's work arrays are taken from and given back to the system, and
+  // flushing the mappings costs a sixth of the time.
+  static const bool heapSetUp = (app::backHeapWithHugePages(), true);
+  (void)heapSetUp;
   const unsigned jobs = static_cast<unsigned>(state.range(0));
   const sweep::DesignEvaluator evaluator(lens1001(), {sweep::Parameter::EdgeDistance});
   constexpr std::size_t POINTS = 2000;
