@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cobyla_client.h"
 #include "app/design_command.h"
 #include "app/design_options.h"
 #include "app/exit_status.h"
@@ -119,13 +120,27 @@ int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const 
   const auto columns = sweep::designColumns(evaluator.caseAt(corner), o.unit);
   const optimize::Problem problem = problemOf(s, columns);
 
+  // The local search runs in the helper beside the program: without it, no work is started.
+  if (!cobylaAvailable()) {
+    std::cerr << "lensdesign: internal error: this build's local search helper lensdesign-cobyla ("
+              << cobylaHelperPath() << ") is missing\n";
+    return EXIT_INTERNAL;
+  }
   records::installStopSignals();
   ProgressLine progress(s.run.quiet);
   optimize::Settings settings;
+  settings.localSearch = cobylaThroughHelper(cobylaHelperPath());
   settings.jobs = sweep::jobsFor(s.run.jobs);
   settings.stopRequested = [] { return records::pendingStopSignal() != 0; };
   settings.progress = [&](std::size_t done, std::size_t total, double seconds) { progress.show(done, total, seconds); };
-  const auto outcome = optimize::solve(problem, evaluator, settings);
+  const auto outcome = [&] {
+    try {
+      return optimize::solve(problem, evaluator, settings);
+    } catch (...) {
+      progress.finish();  // the error goes on a line of its own
+      throw;
+    }
+  }();
   progress.finish();
   if (outcome.stopped) {
     return stoppedBySignal("after " + std::to_string(outcome.evaluations) + " designs; nothing written");

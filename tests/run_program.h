@@ -40,18 +40,23 @@ struct CommandRun {
   std::string out, errors;
 };
 
-// Runs the program with the arguments in the folder. Its two streams are kept
-// beside the folder and removed once read, so the folder holds only the
-// files the program writes.
-inline CommandRun runArguments(const TempFolder& folder, const std::string& arguments) {
+// Runs a shell command line in the folder. Its two streams are kept beside
+// the folder and removed once read, so the folder holds only the files the
+// command writes.
+inline CommandRun runCommandIn(const TempFolder& folder, const std::string& commandLine) {
   const std::string streams = folder.path().string();
-  const std::string command = "cd '" + streams + "' && '" LENS_PROGRAM "' " + arguments + " > '" + streams +
-                              ".out' 2> '" + streams + ".err'";
+  const std::string command =
+      "cd '" + streams + "' && " + commandLine + " > '" + streams + ".out' 2> '" + streams + ".err'";
   const int raw = std::system(command.c_str());
   CommandRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(streams + ".out"), readFile(streams + ".err")};
   std::filesystem::remove(streams + ".out");
   std::filesystem::remove(streams + ".err");
   return run;
+}
+
+// Runs the program with the arguments in the folder.
+inline CommandRun runArguments(const TempFolder& folder, const std::string& arguments) {
+  return runCommandIn(folder, "'" LENS_PROGRAM "' " + arguments);
 }
 
 }  // namespace lenstest

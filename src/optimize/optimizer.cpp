@@ -6,9 +6,8 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <thread>
-
-#include <nlopt.hpp>
 
 namespace optimize {
 namespace {
@@ -97,77 +96,45 @@ std::vector<double> latinHypercube(std::size_t count, std::size_t dimensions, st
   return points;
 }
 
-// One local run of COBYLA from a start in the unit box; returns its best point.
+// One local run from a start in the unit box: the engine asks for points,
+// this scores each one and keeps the best.
 class LocalRun {
  public:
   LocalRun(const Problem& problem, const sweep::Evaluator& evaluator, const Settings& settings,
-           std::atomic<std::size_t>& evaluations)
-      : problem_(problem), evaluator_(evaluator), settings_(settings), evaluations_(evaluations) {}
+           std::atomic<std::size_t>& evaluations, const std::atomic<bool>& failed)
+      : problem_(problem), evaluator_(evaluator), settings_(settings), evaluations_(evaluations), failed_(failed) {}
 
   std::optional<Scored> run(const std::vector<double>& start, double step) {
-    const unsigned n = static_cast<unsigned>(problem_.free.size());
-    nlopt::opt opt(nlopt::LN_COBYLA, n);
-    opt.set_lower_bounds(std::vector<double>(n, 0.0));
-    opt.set_upper_bounds(std::vector<double>(n, 1.0));
-    opt.set_min_objective(&LocalRun::objective, this);
-    constraints_.clear();
-    for (std::size_t i = 0; i < problem_.constraints.size(); ++i) constraints_.push_back({this, i});
-    for (auto& c : constraints_) opt.add_inequality_constraint(&LocalRun::constraint, &c, 0.0);
-    opt.set_xtol_abs(1e-10);
-    opt.set_ftol_abs(1e-12);
-    opt.set_maxeval(2000);
-    opt.set_initial_step(std::vector<double>(n, step));
-    std::vector<double> x = start;
-    double value = 0.0;
-    try {
-      opt.optimize(x, value);
-    } catch (const std::exception&) {
-      // A forced stop or a run cut short by rounding: the best point seen stands.
-    }
+    const LocalProblem local{problem_.constraints.size(), start, step};
+    settings_.localSearch(local, [this](std::span<const double> x, double& objective, std::span<double> constraints) {
+      return evaluate(x, objective, constraints);
+    });
     return best_;
   }
 
  private:
-  struct ConstraintRef {
-    LocalRun* run;
-    std::size_t index;
-  };
-
-  const Scored& at(const double* x) {
-    const std::size_t n = problem_.free.size();
-    if (current_ && std::equal(x, x + n, currentUnit_.begin())) return *current_;
-    if (settings_.stopRequested && settings_.stopRequested()) throw nlopt::forced_stop();
-    currentUnit_.assign(x, x + n);
-    auto values = valuesAt(problem_, x);
+  bool evaluate(std::span<const double> x, double& objective, std::span<double> constraints) {
+    if (failed_.load() || (settings_.stopRequested && settings_.stopRequested())) return false;
+    auto values = valuesAt(problem_, x.data());
     auto rows = evaluator_.evaluate(values);
     evaluations_.fetch_add(1);
-    current_ = score(problem_, std::move(values), std::move(rows));
-    current_->order = order_++;
-    if (!best_ || better(problem_, *current_, *best_)) best_ = current_;
-    return *current_;
-  }
-
-  static double objective(unsigned, const double* x, double*, void* data) {
-    auto* self = static_cast<LocalRun*>(data);
-    const Scored& s = self->at(x);
-    if (!s.goal) return PENALTY;
-    return self->problem_.goal.maximize ? -*s.goal : *s.goal;
-  }
-
-  static double constraint(unsigned, const double* x, double*, void* data) {
-    auto* ref = static_cast<ConstraintRef*>(data);
-    const Scored& s = ref->run->at(x);
-    const double excess = s.excess[ref->index];
-    return std::isfinite(excess) ? excess / scaleOf(ref->run->problem_.constraints[ref->index].value) : PENALTY;
+    Scored s = score(problem_, std::move(values), std::move(rows));
+    s.order = order_++;
+    objective = !s.goal ? PENALTY : problem_.goal.maximize ? -*s.goal : *s.goal;
+    for (std::size_t i = 0; i < constraints.size(); ++i) {
+      const double excess = s.excess[i];
+      constraints[i] = std::isfinite(excess) ? excess / scaleOf(problem_.constraints[i].value) : PENALTY;
+    }
+    if (!best_ || better(problem_, s, *best_)) best_ = std::move(s);
+    return true;
   }
 
   const Problem& problem_;
   const sweep::Evaluator& evaluator_;
   const Settings& settings_;
   std::atomic<std::size_t>& evaluations_;
-  std::vector<ConstraintRef> constraints_;
-  std::vector<double> currentUnit_;
-  std::optional<Scored> current_, best_;
+  const std::atomic<bool>& failed_;
+  std::optional<Scored> best_;
   std::size_t order_ = 0;
 };
 
@@ -186,6 +153,7 @@ class UnitEvaluator : public sweep::Evaluator {
 }  // namespace
 
 Outcome solve(const Problem& problem, const sweep::Evaluator& evaluator, const Settings& settings) {
+  if (!settings.localSearch) throw std::invalid_argument("the optimiser was given no local search engine");
   const std::size_t n = problem.free.size();
   const std::size_t count = settings.globalPoints > 0 ? settings.globalPoints : 100 * n;
   const std::vector<double> sample = latinHypercube(count, n, settings.seed);
@@ -220,10 +188,18 @@ Outcome solve(const Problem& problem, const sweep::Evaluator& evaluator, const S
   const double step = 0.5 / std::pow(static_cast<double>(count), 1.0 / static_cast<double>(n));
   std::vector<std::optional<Scored>> finals(starts);
   std::atomic<std::size_t> next{0}, evaluations{0};
+  // An engine that fails ends the other runs too; its error is the run's.
+  std::atomic<bool> failed{false};
+  std::vector<std::exception_ptr> errors(starts);
   const auto work = [&] {
     for (std::size_t s; (s = next.fetch_add(1)) < starts;) {
       std::vector<double> start(&sample[ranked[s] * n], &sample[ranked[s] * n] + n);
-      finals[s] = LocalRun(problem, evaluator, settings, evaluations).run(start, step);
+      try {
+        finals[s] = LocalRun(problem, evaluator, settings, evaluations, failed).run(start, step);
+      } catch (...) {
+        errors[s] = std::current_exception();
+        failed.store(true);
+      }
     }
   };
   {
@@ -232,6 +208,9 @@ Outcome solve(const Problem& problem, const sweep::Evaluator& evaluator, const S
       threads.emplace_back(work);
     }
     work();
+  }
+  for (const auto& error : errors) {
+    if (error) std::rethrow_exception(error);
   }
   result.evaluations += evaluations.load();
   if (settings.stopRequested && settings.stopRequested()) {

@@ -3,9 +3,9 @@
 // Global: a Latin hypercube of points over the free parameters' box, drawn
 // from a generator with a fixed seed and evaluated on every core. Local:
 // from the best few of them (feasible first, then by the goal; infeasible by
-// how far they miss the constraints), NLopt's COBYLA, which takes the
-// constraints as they are and needs no derivatives, each start on a thread
-// of its own. Every run is deterministic, so the answer is the same whatever
+// how far they miss the constraints), the local search engine the settings
+// name (COBYLA, see optimize/local_search.h), each start on a thread of its
+// own. Every run is deterministic, so the answer is the same whatever
 // the number of threads. A point where no lens exists is infeasible: the
 // local stage sees a large penalty there, never a crash.
 #pragma once
@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "optimize/local_search.h"
 #include "optimize/problem.h"
 #include "sweep/parallel_run.h"
 
@@ -26,6 +27,7 @@ struct Settings {
   std::uint64_t seed = 20;
   std::size_t globalPoints = 0;  // 0: 100 per free parameter
   std::size_t starts = 4;        // local runs
+  LocalSearch localSearch;       // required; its failure (an exception) is the solve's
   std::function<bool()> stopRequested;
   std::function<void(std::size_t done, std::size_t total, double seconds)> progress;
 };
