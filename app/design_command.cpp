@@ -226,10 +226,11 @@ lens::StlSolid plannedSolid(const lens::Design& design, const DesignOptions& o) 
   return solid;
 }
 
-// Every how many samples the drawings show a ray: --rays, or about ten rays.
+// Every how many samples the drawings show a ray: --rays (where the command
+// has it), or about ten rays.
 int64_t rayStepOf(const lens::Design& design, const DesignOptions& o) {
   const int64_t count = static_cast<int64_t>(design.plannedSamples);
-  return o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
+  return o.raysOption && o.raysOption->count() > 0 ? o.rays : std::max<int64_t>(1, (count - 1) / 10);
 }
 
 // Designs, analyses and writes; every file through `files`.

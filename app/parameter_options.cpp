@@ -84,6 +84,8 @@ void addParameterDesignOptions(CLI::App& command, DesignOptions& options, Radiat
     if (lensFiles) break;
     if (auto* option = command.get_option_no_throw(name)) command.remove_option(option);
   }
+  // --rays is gone: a drawing of the design (a sweep's report) takes its default.
+  if (!lensFiles) options.raysOption = nullptr;
   // The frequency may be a parameter: what goes with it is checked after parsing.
   CLI::Option* unit = command.get_option("--unit");
   options.frequencyOption->remove_needs(unit);
