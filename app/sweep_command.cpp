@@ -178,9 +178,10 @@ class ReportRows {
     table_.keys.push_back(std::move(keys));
   }
 
-  // The row just added is the best so far.
+  // The row just added is the best so far: marked if shown, and no row
+  // shown is the best any more if not.
   void markLastBest() {
-    if (table_.totalRows <= REPORT_ROWS) table_.best = table_.totalRows - 1;
+    table_.best = table_.totalRows <= REPORT_ROWS ? std::optional<std::size_t>(table_.totalRows - 1) : std::nullopt;
   }
 
   report::SweepTable take() { return std::move(table_); }

@@ -177,6 +177,30 @@ TEST(SweepCommand, InterruptLeavesWholeRowsAndAnIncompleteJson) {
   EXPECT_EQ(files, 2u);  // no temporary file left, and no report of a sweep cut short
 }
 
+// The report's table shows the first 200 rows and says so; the best row is
+// marked only where it is among them.
+TEST(SweepCommand, ReportMarksTheBestRowOnlyAmongTheRowsShown) {
+  TempFolder folder;
+  const std::string sweep = "sweep --side inner --eps 2.56 --radius 30 --edge-thickness 1.5 --samples 101 "
+                            "--unit mm --frequency 30 --aperture 30,-10 --vary edge-distance=30:60:250 --plot gain "
+                            "--quiet --report page.html";
+  struct Case {
+    std::string best;
+    bool marked;
+  };
+  // The gain rises with the distance here: the largest is the last row, the smallest the first.
+  for (const Case& c : {Case{"max", false}, Case{"min", true}}) {
+    SCOPED_TRACE(c.best);
+    ASSERT_EQ(run(folder, sweep + " --best " + c.best).status, 0);
+    const std::string page = readFile(folder.name("page.html"));
+    EXPECT_NE(page.find("The first 200 of 250 rows"), std::string::npos);
+    const auto marked = page.find("<tr class=\"best\">");
+    EXPECT_EQ(marked != std::string::npos, c.marked);
+    const std::string firstRow = "<tr class=\"best\"><td class=\"number\" data-key=\"/rows/0/edge_distance_mm\">30<";
+    if (c.marked) EXPECT_EQ(page.compare(marked, firstRow.size(), firstRow), 0);
+  }
+}
+
 TEST(SweepCommand, RefusesBadInput) {
   struct Case {
     std::string arguments, message;
