@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -34,6 +33,7 @@
 #include "lens/dxf_section.h"
 #include "lens/lens_synthesis.h"
 #include "lens/lens_writers.h"
+#include "numeric/number_text.h"
 #include "radiation/analysis.h"
 #include "radiation/budget_writers.h"
 #include "radiation/design_patterns.h"
@@ -192,13 +192,6 @@ void claimOutputs(records::OutputFiles& files, const std::vector<OutputName>& ou
   }
 }
 
-// A number in the fewest digits that read back to it.
-std::string shortest(double value) {
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  return std::string(digits, end);
-}
-
 // The STL holds single-precision coordinates: the scaled solid must fit them.
 void checkScale(const lens::Design& design, double scale) {
   double extent = 0.0;
@@ -207,9 +200,9 @@ void checkScale(const lens::Design& design, double scale) {
   }
   const double largest = std::numeric_limits<float>::max() / extent;
   if (!(scale <= largest)) {
-    throw CLI::ValidationError("--scale", "a scale of at most " + shortest(largest) +
+    throw CLI::ValidationError("--scale", "a scale of at most " + numeric::shortest(largest) +
                                               " is expected (the solid's coordinates are single "
-                                              "precision), got '" + shortest(scale) + "'");
+                                              "precision), got '" + numeric::shortest(scale) + "'");
   }
 }
 

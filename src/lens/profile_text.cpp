@@ -3,22 +3,18 @@
 #include <charconv>
 #include <cstdint>
 
+#include "numeric/number_text.h"
+
 namespace lens {
 namespace {
-
-void appendShortest(std::string& out, double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
 
 void appendFace(std::string& out, const std::vector<SectionPoint>& face) {
   out += std::to_string(face.size());
   out += '\n';
   for (const SectionPoint& p : face) {
-    appendShortest(out, p.z);
+    numeric::appendShortest(out, p.z);
     out += ' ';
-    appendShortest(out, p.r);
+    numeric::appendShortest(out, p.r);
     out += '\n';
   }
 }
@@ -67,7 +63,7 @@ bool readFace(Fields& fields, std::vector<SectionPoint>& face) {
 std::string solidRequestText(const SolidRequest& request) {
   std::string out = request.unit.empty() ? "mm" : request.unit;
   out += ' ';
-  appendShortest(out, request.axialShift);
+  numeric::appendShortest(out, request.axialShift);
   out += '\n';
   appendFace(out, request.profile.feedFace);
   appendFace(out, request.profile.radiationFace);

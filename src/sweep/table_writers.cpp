@@ -1,16 +1,11 @@
 #include "sweep/table_writers.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "numeric/number_text.h"
 
 namespace sweep {
 namespace {
-
-void appendNumber(std::string& out, double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
 
 void appendCsvText(std::string& out, const std::string& text) {
   if (text.find_first_of(",\"\n") == std::string::npos) {
@@ -44,7 +39,7 @@ void appendJsonText(std::string& out, const std::string& text) {
 
 void appendJsonNumber(std::string& out, double value) {
   if (std::isfinite(value)) {
-    appendNumber(out, value);
+    numeric::appendShortest(out, value);
   } else {
     out += "null";
   }
@@ -61,7 +56,7 @@ void appendJsonObject(std::string& out, const TableLayout& layout, std::span<con
   }
   if (layout.feeds) {
     out += "\"feed\":";
-    appendNumber(out, static_cast<double>(feed));
+    numeric::appendShortest(out, static_cast<double>(feed));
     out += ',';
   }
   out += "\"status\":";
@@ -85,11 +80,7 @@ std::vector<std::string> TableLayout::headers() const {
   return names;
 }
 
-std::string shortest(double value) {
-  std::string out;
-  appendNumber(out, value);
-  return out;
-}
+std::string shortest(double value) { return numeric::shortest(value); }
 
 std::string csvHeader(const TableLayout& layout) {
   std::string line;
@@ -102,17 +93,17 @@ std::string csvHeader(const TableLayout& layout) {
 
 void appendCsvRow(std::string& out, std::span<const double> values, std::size_t feed, const Row& row) {
   for (double value : values) {
-    appendNumber(out, value);
+    numeric::appendShortest(out, value);
     out += ',';
   }
   if (feed > 0) {
-    appendNumber(out, static_cast<double>(feed));
+    numeric::appendShortest(out, static_cast<double>(feed));
     out += ',';
   }
   appendCsvText(out, row.status);
   for (double figure : row.figures) {
     out += ',';
-    if (std::isfinite(figure)) appendNumber(out, figure);
+    if (std::isfinite(figure)) numeric::appendShortest(out, figure);
   }
   out += '\n';
 }
@@ -137,7 +128,7 @@ void appendJsonRow(std::string& out, const TableLayout& layout, std::span<const 
 std::string jsonTail(const TableLayout& layout, std::size_t points, bool complete,
                      const std::optional<BestRow>& best) {
   std::string out = "\n],\n\"points\":";
-  appendNumber(out, static_cast<double>(points));
+  numeric::appendShortest(out, static_cast<double>(points));
   out += ",\n\"complete\":";
   out += complete ? "true" : "false";
   out += ",\n\"best\":";

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "outside_tools.h"
 #include "run_program.h"
 
 namespace {
@@ -42,8 +43,6 @@ std::string uniformDisc() {
   for (int i = 0; i <= 20; ++i) text += std::to_string(0.5 * i) + ",1\n";
   return text;
 }
-
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0; }
 
 TEST(PatternCommand, UniformDiscGivesItsClosedFormsInEveryFile) {
   TempFolder folder;
@@ -78,7 +77,7 @@ TEST(PatternCommand, UniformDiscGivesItsClosedFormsInEveryFile) {
   EXPECT_EQ(rows, 901);
   EXPECT_EQ(theta, 90.0);
 
-  if (!have("xmllint") || !have("rsvg-convert")) GTEST_SKIP() << "xmllint or rsvg-convert is not installed";
+  if (!lenstest::commandInstalled("xmllint") || !lenstest::commandInstalled("rsvg-convert")) GTEST_SKIP() << "xmllint or rsvg-convert is not installed";
   EXPECT_EQ(std::system(("xmllint --noout '" + folder.name("cuts.svg") + "'").c_str()), 0);
   EXPECT_EQ(std::system(("rsvg-convert -b white -o '" + folder.name("cuts.png") + "' '" + folder.name("cuts.svg") + "'").c_str()), 0);
   EXPECT_GT(fs::file_size(folder.name("cuts.png")), 1000u);

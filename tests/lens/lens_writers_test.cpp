@@ -14,22 +14,15 @@
 
 #include "csv_faces.h"
 #include "lens_request.h"
+#include "outside_tools.h"
 #include "temp_folder.h"
 
 namespace {
 
+using lenstest::commandOutput;
 using lenstest::TempFolder;
 
 using lenstest::lensOf;
-
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
-  return out;
-}
 
 // A number from admesh's report, after `label`.
 double reported(const std::string& report, const std::string& label) {

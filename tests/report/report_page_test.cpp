@@ -10,22 +10,13 @@
 #include <string>
 
 #include "report/report_charts.h"
+#include "outside_tools.h"
 #include "temp_folder.h"
 
 namespace {
 
+using lenstest::commandOutput;
 using lenstest::TempFolder;
-
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) return out;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
-  return out;
-}
-
-bool installed(const char* tool) { return commandOutput(std::string("command -v ") + tool).size() > 0; }
 
 // A small section drawing: what the lens writers hand over.
 constexpr const char* SECTION = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -184,7 +175,7 @@ void expectDrawingsWellFormedWithUniqueIds(const std::string& page, std::size_t 
 // Each feed has its budget, aperture and (with a frequency) pattern chart;
 // every drawing is well-formed XML and no id appears twice on the page.
 TEST(ReportPage, EveryDrawingWellFormedWithIdsUniqueOnThePage) {
-  if (!installed("xmllint")) GTEST_SKIP() << "xmllint is not installed (apt-get install libxml2-utils)";
+  if (!lenstest::commandInstalled("xmllint")) GTEST_SKIP() << "xmllint is not installed (apt-get install libxml2-utils)";
   // The section; feed 1: budget, aperture, pattern; feed 2: budget, aperture; and the sweep's chart.
   for (const auto& [page, count] : {std::pair{report::designPage(sample()), 6u},
                                     std::pair{report::sweepPage(sweepSample()), 7u}}) {
@@ -193,7 +184,7 @@ TEST(ReportPage, EveryDrawingWellFormedWithIdsUniqueOnThePage) {
 }
 
 TEST(ReportPage, HtmlCheckerFindsNoError) {
-  if (!installed("tidy")) GTEST_SKIP() << "tidy is not installed (apt-get install tidy)";
+  if (!lenstest::commandInstalled("tidy")) GTEST_SKIP() << "tidy is not installed (apt-get install tidy)";
   TempFolder folder;
   for (const std::string& page : {report::designPage(sample()), report::sweepPage(sweepSample())}) {
     const std::string file = folder.file("report.html", page);

@@ -8,11 +8,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-namespace lenstest {
+#include "outside_tools.h"
 
-inline bool commandInstalled(const std::string& name) {
-  return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
-}
+namespace lenstest {
 
 #define LENS_REQUIRE_SVG_TOOLS()                                                           \
   do {                                                                                     \
