@@ -1,15 +1,16 @@
 // The `design` subcommand: a lens designed from named options, beyond the dialogue.
 #pragma once
 
+#include <string>
+
+#include "app/design_options.h"
+#include "pipeline/design_request.h"
+#include "pipeline/design_run.h"
+
 // The parser is declared only: its code is compiled with the command-line files.
 namespace CLI {
 class App;
 }
-
-#include <optional>
-
-#include "app/design_options.h"
-#include "report/report_page.h"
 
 namespace app {
 
@@ -17,15 +18,11 @@ namespace app {
 // `status` holds the exit status it asks for.
 void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits = {});
 
-struct RadiationOptions;
-// Designs the lens the parsed options describe, prints its summary and writes
-// its files (optimize writes its optimum this way); returns the exit status. `command`, when given, is the
-// subcommand whose options the report lists as given.
-int runDesign(const DesignOptions& options, const RadiationOptions& radiation, const CLI::App* command = nullptr);
+// Designs the lens of the request, prints its summary and writes its files
+// (optimize writes its optimum this way); returns the exit status.
+int runDesign(const pipeline::DesignRequest& request);
 
-// The report of the design the options describe, as `design --report` writes
-// it, without printing or writing anything (a sweep's best point); nothing
-// where no lens or no analysis exists.
-std::optional<report::DesignReport> designReportOf(const DesignOptions& options, const RadiationOptions& radiation);
+// The report page of a complete, analysed run, as `design --report` writes it.
+std::string designReportPage(const pipeline::DesignRequest& request, const pipeline::DesignRun& run);
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #include "app/design_options.h"
 
-#include "app/step_client.h"
+#include "app/radiation_options.h"
 
 #include <charconv>
 #include <cmath>
@@ -115,13 +115,6 @@ std::optional<lens::Feed> readFeed(const std::string& text) {
   return lens::Feed{*readNumber(text.substr(0, comma)), *readNumber(text.substr(comma + 1))};
 }
 
-double metresPerUnit(const std::string& unit) {
-  if (unit == "mm") return 1e-3;
-  if (unit == "cm") return 1e-2;
-  if (unit == "in") return 0.0254;
-  return 1.0;
-}
-
 void addDesignOptions(CLI::App& design, DesignOptions& o) {
   const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
   const auto length = lengthWhere("a number above 0", [](double v) { return v > 0.0; });
@@ -131,21 +124,22 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   design.add_option("--eps", o.epsilon, "Dielectric constant (above 1)")
       ->required()
       ->check(numberWhere("a dielectric constant above 1", [](double v) { return v > 1.0; }));
-  o.radiusOption = design.add_option("--radius", o.radius, "Rim radius R of the given face")->check(length);
+  auto* radius = design.add_option("--radius", o.radius, "Rim radius R of the given face")->check(length);
   design.add_option("--edge-distance", o.edgeDistance, "Axial distance D of that rim from the feed")
       ->required()
       ->check(length);
-  o.edgeThicknessOption =
+  auto* edgeThickness =
       design.add_option("--edge-thickness", o.edgeThickness, "Length T of the rim ray inside the lens")
           ->check(lengthWhere("a number of 0 or more", [](double v) { return v >= 0.0; }));
   design.add_option("--surface", o.surface, "Given face: flat (default) or sphere")
       ->check(oneOf({"flat", "sphere"}, "flat or sphere"));
-  o.centerOption = design.add_option("--center", o.center, "Feed to sphere centre (sphere only)")
-                       ->check(lengthWhere("a number", [](double) { return true; }));
-  o.stepOption = design.add_option("--step", o.step, "Radial step of the samples")->check(positive);
-  o.samplesOption = design.add_option("--samples", o.samples, "Samples from the axis to the rim")
-                        ->check(wholeBetween(2, o.limits.samples));
-  o.stepOption->excludes(o.samplesOption);
+  design.add_option("--center", o.center, "Feed to sphere centre (sphere only)")
+      ->check(lengthWhere("a number", [](double) { return true; }));
+  auto* step = design.add_option("--step", o.step, "Radial step of the samples (default: a hundredth of the radius)")
+                   ->check(positive);
+  auto* samples = design.add_option("--samples", o.samples, "Samples from the axis to the rim")
+                      ->check(wholeBetween(2, o.limits.samples));
+  step->excludes(samples);
 
   design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)");
   auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid");
@@ -156,108 +150,101 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
       ->check(positive)
       ->needs(stl);
   auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG");
-  o.raysOption = design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
-                     ->check(wholeBetween(1, MAX_SAMPLES))
-                     ->needs(svg);
+  design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
+      ->check(wholeBetween(1, MAX_SAMPLES))
+      ->needs(svg);
   design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page");
   design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
           ->check(expectingWhat(feedRefusal));
-  // Needs a feed (--aperture or --feed): checked with the radiation options.
-  o.frequencyOption = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
-                          ->check(positive);
+  // Needs a feed (--aperture or --feed): checked with the request.
+  auto* frequency = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
+                        ->check(positive);
   auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
                    ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
-  o.frequencyOption->needs(unit);
-  addDimensionOptions(design, o);
-}
-
-// Checks that involve more than one option; throws CLI11's errors.
-int64_t checkCombination(const DesignOptions& o) {
-  const bool sphere = o.surface == "sphere";
-  if (sphere && o.centerOption->count() == 0) throw CLI::RequiredError("--center (with --surface sphere)");
-  if (!sphere && o.centerOption->count() > 0) {
-    throw CLI::ValidationError("--center", "applies to --surface sphere only");
-  }
-  checkDimensionOptions(o);
-  if (o.stepOption->count() == 0 && o.samplesOption->count() == 0) {
-    throw CLI::RequiredError("--step or --samples");
-  }
-  const int64_t count = o.radiusOption->count() > 0 ? samplesOf(o, o.radius) : 0;
-  return count;
-}
-
-void addDimensionOptions(CLI::App& design, DesignOptions& o) {
-  const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
-  const auto length = lengthWhere("a number above 0", [](double v) { return v > 0.0; });
-  o.centerThicknessOption =
-      design.add_option("--center-thickness", o.centerThickness, "Thickness of the lens on the axis")
-          ->check(length)
-          ->excludes(o.edgeThicknessOption);
-  o.apertureDiameterOption =
-      design.add_option("--aperture-diameter", o.apertureDiameter, "Diameter of the radiation-side face")
-          ->check(length)
-          ->excludes(o.radiusOption);
-  o.densityOption = design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")
-                        ->check(positive);
+  frequency->needs(unit);
+  design.add_option("--center-thickness", o.centerThickness, "Thickness of the lens on the axis")
+      ->check(length)
+      ->excludes(edgeThickness);
+  design.add_option("--aperture-diameter", o.apertureDiameter, "Diameter of the radiation-side face")
+      ->check(length)
+      ->excludes(radius);
+  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->check(positive);
   design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file");
   design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline");
   design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")
       ->check(oneOf({"feed", "vertex"}, "feed or vertex"));
 }
 
-void checkDimensionOptions(const DesignOptions& o) {
-  if (o.edgeThicknessOption->count() == 0 && o.centerThicknessOption->count() == 0) {
-    throw CLI::RequiredError("--edge-thickness or --center-thickness");
-  }
-  if (o.radiusOption->count() == 0 && o.apertureDiameterOption->count() == 0) {
-    throw CLI::RequiredError("--radius or --aperture-diameter");
-  }
-  if (o.densityOption->count() > 0 && o.unit.empty()) {
-    throw CLI::ValidationError("--density", "needs --unit, the unit of the design's lengths");
-  }
-  if (!o.stepFile.empty() && !stepAvailable()) throw CLI::ValidationError("--step-file", stepUnavailableReason());
+bool given(const CLI::App& command, const std::string& option) {
+  const CLI::Option* found = command.get_option_no_throw(option);
+  return found != nullptr && found->count() > 0;
 }
 
-lens::DimensionGoals dimensionGoalsOf(const DesignOptions& o) {
+namespace {
+
+lens::DimensionGoals goalsOf(const CLI::App& command, const DesignOptions& o) {
   lens::DimensionGoals goals;
-  goals.shape = lensRequestOf(o);
-  const bool centre = o.centerThicknessOption->count() > 0;
+  lens::LensRequest& shape = goals.shape;
+  shape.side = o.side == "inner" ? lens::Side::Inner : lens::Side::Outer;
+  shape.surface = o.surface == "sphere" ? lens::Surface::Sphere : lens::Surface::Flat;
+  shape.epsilon = o.epsilon;
+  shape.radius = o.radius;
+  shape.edgeDistance = o.edgeDistance;
+  shape.edgeThickness = o.edgeThickness;
+  shape.center = o.center;
+  const bool centre = given(command, "--center-thickness");
   goals.thicknessGoal = centre ? lens::ThicknessGoal::Centre : lens::ThicknessGoal::RimRay;
   goals.thickness = centre ? o.centerThickness : o.edgeThickness;
-  const bool aperture = o.apertureDiameterOption->count() > 0;
+  const bool aperture = given(command, "--aperture-diameter");
   goals.widthGoal = aperture ? lens::WidthGoal::ApertureDiameter : lens::WidthGoal::Radius;
   goals.width = aperture ? o.apertureDiameter : o.radius;
   return goals;
 }
 
-int64_t samplesOf(const DesignOptions& o, double radius) {
-  int64_t count = o.samples;
-  if (o.stepOption->count() > 0) {
-    count = lens::samplesToRim(radius, o.step);
-    if (count < 2 || count > o.limits.samples) {
-      throw CLI::ValidationError("--step", "a step giving 2 to " + std::to_string(o.limits.samples) +
-                                               " samples over the radius is expected, got " +
-                                               std::to_string(count) + " samples");
-    }
+pipeline::GivenOptions givenOptionsOf(const CLI::App& command) {
+  pipeline::GivenOptions options;
+  options.command = command.get_name();
+  for (const CLI::Option* option : command.get_options()) {
+    if (option->get_name() == "--help") continue;
+    options.options.push_back(
+        {option->get_name(), option->results(), option->count() > 0, option->get_type_size() == 0});
   }
-  if (!o.apertures.empty() && count < 5) {
-    throw CLI::ValidationError("--aperture", "a design of at least 5 samples is expected");
-  }
-  return count;
+  return options;
 }
 
-lens::LensRequest lensRequestOf(const DesignOptions& o) {
-  lens::LensRequest request;
-  request.side = o.side == "inner" ? lens::Side::Inner : lens::Side::Outer;
-  request.surface = o.surface == "sphere" ? lens::Surface::Sphere : lens::Surface::Flat;
-  request.epsilon = o.epsilon;
-  request.radius = o.radius;
-  request.edgeDistance = o.edgeDistance;
-  request.edgeThickness = o.edgeThickness;
-  request.center = o.center;
+}  // namespace
+
+pipeline::DesignRequest requestOf(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r) {
+  pipeline::DesignRequest request;
+  request.lens = goalsOf(command, o);
+  const bool step = given(command, "--step");
+  if (step) request.step = o.step;
+  request.samples = given(command, "--samples") ? o.samples : step ? 0 : pipeline::DEFAULT_SAMPLES;
+  request.unit = o.unit;
+  if (given(command, "--density")) request.density = o.density;
+  addFeeds(request, o, r);
+  if (!o.unit.empty()) {
+    request.analysis.metresPerUnit = metresPerUnit(o.unit);
+    if (given(command, "--frequency")) request.analysis.frequencyGHz = o.frequency;
+  }
+  addLosses(request, r);
+  request.outputs = {o.csv, o.stl, o.svg, o.dxf, o.stepFile, r.json, r.pattern, r.patternSvg, o.report};
+  request.solid = {o.segments, o.scale, o.origin};
+  if (given(command, "--rays")) request.rays = o.rays;
+  request.limits = o.limits;
+  request.given = givenOptionsOf(command);
   return request;
+}
+
+void throwRefusal(const pipeline::Refusal& refusal) {
+  switch (refusal.kind) {
+    case pipeline::Refusal::Kind::Required: throw CLI::RequiredError(refusal.option);
+    case pipeline::Refusal::Kind::Requires: throw CLI::RequiresError(refusal.option, refusal.text);
+    case pipeline::Refusal::Kind::Invalid: break;
+  }
+  throw CLI::ValidationError(refusal.option, refusal.text);
 }
 
 }  // namespace app

@@ -10,31 +10,24 @@
 #include <vector>
 
 #include "lens/aperture_budget.h"
-#include "lens/dimensions.h"
-#include "lens/lens_synthesis.h"
+#include "pipeline/design_request.h"
 
 // The parser is declared only: its code is compiled with the command-line files.
 namespace CLI {
 class App;
-class Option;
 class Validator;
 }  // namespace CLI
 
 namespace app {
 
-inline constexpr int64_t MAX_SAMPLES = 1000000;
-inline constexpr int MAX_SEGMENTS = 100000;
+using pipeline::DesignLimits;
+using pipeline::MAX_SAMPLES;
+using pipeline::MAX_SEGMENTS;
 // The largest length an option may give: squares and sums of the lens's
 // lengths stay finite in double precision.
 inline constexpr double MAX_LENGTH = 1e150;
 
-// The largest design and solid a run may ask for; a fuzzing run lowers them
-// so that each input runs quickly.
-struct DesignLimits {
-  int64_t samples = MAX_SAMPLES;
-  int segments = MAX_SEGMENTS;
-};
-
+// The design options as the parser reads them.
 struct DesignOptions {
   DesignLimits limits;
   std::string side, surface = "flat";
@@ -48,50 +41,25 @@ struct DesignOptions {
   std::vector<std::string> apertures;
   double frequency = 0.0;
   std::string unit;
-
-  CLI::Option* centerOption = nullptr;
-  CLI::Option* stepOption = nullptr;
-  CLI::Option* samplesOption = nullptr;
-  CLI::Option* raysOption = nullptr;
-  CLI::Option* frequencyOption = nullptr;
-
-  // The lens's dimensions as asked for, its mass, its exact solid and
-  // section, and where their coordinates start.
   double centerThickness = 0.0, apertureDiameter = 0.0, density = 0.0;
   std::string stepFile, dxf, origin = "feed";
-  CLI::Option* radiusOption = nullptr;
-  CLI::Option* edgeThicknessOption = nullptr;
-  CLI::Option* centerThicknessOption = nullptr;
-  CLI::Option* apertureDiameterOption = nullptr;
-  CLI::Option* densityOption = nullptr;
 };
 
 // Adds the design options to a (sub)command.
 void addDesignOptions(CLI::App& design, DesignOptions& options);
 
-// Checks that involve more than one option, once they have been read; throws
-// CLI11's errors. Returns the number of samples (0 with --step before the
-// radius is known: see samplesOf).
-int64_t checkCombination(const DesignOptions& options);
+struct RadiationOptions;
 
-// Adds the options of the dimensions asked for, mass, STEP, DXF and origin.
-void addDimensionOptions(CLI::App& design, DesignOptions& options);
+// The one request the parsed options describe (feed tables not yet read:
+// pipeline::readFeedTables), with every option as given, for the report.
+pipeline::DesignRequest requestOf(const CLI::App& command, const DesignOptions& options,
+                                  const RadiationOptions& radiation);
 
-// Exactly one of each pair of dimensions; STEP only where the build writes it.
-void checkDimensionOptions(const DesignOptions& options);
+// Throws the command line's error for a refusal of the request.
+[[noreturn]] void throwRefusal(const pipeline::Refusal& refusal);
 
-// The dimensions the options ask for, for lens::solveDimensions.
-lens::DimensionGoals dimensionGoalsOf(const DesignOptions& options);
-
-// Samples from the axis to the rim of the given face of that radius: --samples,
-// or the least count whose spacing is at most --step; throws past the limits.
-int64_t samplesOf(const DesignOptions& options, double radius);
-
-// The lens's shape as the options give it: side, surface, dielectric constant,
-// edge distance, centre, and --radius and --edge-thickness as typed. The radius
-// and the path parameter of the lens itself come from lens::solveDimensions
-// on dimensionGoalsOf(options).
-lens::LensRequest lensRequestOf(const DesignOptions& options);
+// Whether the option was given on the command line.
+bool given(const CLI::App& command, const std::string& option);
 
 // A feed given as "BW,LEVEL": a beamwidth below 360 degrees (0 or below for
 // the isotropic feed) and a level below 0 dB (0 or below for the isotropic
@@ -100,8 +68,7 @@ std::optional<lens::Feed> readFeed(const std::string& text);
 // What a feed text should have been, or empty when it is a feed.
 std::string feedRefusal(const std::string& text);
 
-// Metres in one unit of the design (mm, cm, m, in).
-double metresPerUnit(const std::string& unit);
+using pipeline::metresPerUnit;
 
 // The whole text as a finite double, or as a whole number; or nothing.
 std::optional<double> readNumber(const std::string& text);

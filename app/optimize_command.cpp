@@ -14,7 +14,9 @@
 #include "app/design_command.h"
 #include "app/design_options.h"
 #include "app/exit_status.h"
+#include "app/output_run.h"
 #include "app/parameter_options.h"
+#include "app/radiation_options.h"
 #include "optimize/optimizer.h"
 #include "records/stop_signals.h"
 #include "sweep/design_evaluator.h"
@@ -94,7 +96,7 @@ void printOptimum(std::ostream& out, const optimize::Problem& problem, const opt
   }
 }
 
-int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const OptimizeOptions& s) {
+int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
   if (s.maximize.empty() == s.minimize.empty()) {
     throw CLI::ValidationError("--maximize", "exactly one of --maximize and --minimize is expected");
   }
@@ -108,16 +110,14 @@ int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const 
     bounds.push_back({free.parameter, {free.low, free.high}});
     corner.push_back(free.low);
   }
-  checkParameters(command, o, r, s.run, bounds, "--free");
-  std::string readError;
-  sweep::DesignCase base = designCaseOf(o, r, s.run, readError);
-  if (!readError.empty()) {
-    std::cerr << "lensdesign: " << readError << '\n';
-    return EXIT_IO_ERROR;
-  }
-  const sweep::DesignEvaluator evaluator(std::move(base), parameters);
+  checkParameters(request, s.run, bounds, "--free");
+  if (const int status = runCatchingStops([&] { return readFeedTables(request), EXIT_DONE; })) return status;
+  pipeline::DesignRequest rows = request;
+  rows.analysis.wantField = false;
+  if (!s.run.patterns) rows.patternStepDeg.reset();
+  const sweep::DesignEvaluator evaluator(std::move(rows), parameters);
   // Every point has the columns of the lower corner.
-  const auto columns = sweep::designColumns(evaluator.caseAt(corner), o.unit);
+  const auto columns = sweep::designColumns(evaluator.caseAt(corner), request.unit);
   const optimize::Problem problem = problemOf(s, columns);
 
   // The local search runs in the helper beside the program: without it, no work is started.
@@ -159,12 +159,12 @@ int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const 
     }
     return EXIT_NO_LENS;
   }
-  std::ostream& summary = (o.csv == "-" || r.json == "-") ? std::cerr : std::cout;
+  std::ostream& summary = (request.outputs.csv == "-" || request.outputs.json == "-") ? std::cerr : std::cout;
   printOptimum(summary, problem, outcome, columns);
   for (std::size_t i = 0; i < problem.free.size(); ++i) {
-    setParameterOption(command, o, r, problem.free[i].parameter, outcome.values[i]);
+    sweep::apply(problem.free[i].parameter, outcome.values[i], request);
   }
-  return runDesign(o, r, &command);
+  return runDesign(request);
 }
 
 }  // namespace
@@ -186,7 +186,7 @@ void addOptimizeCommand(CLI::App& cli, int& status) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   addRunOptions(*command, optimizeOptions->run);
   command->callback([&status, command, options, radiation, optimizeOptions] {
-    status = runOptimize(*command, *options, *radiation, *optimizeOptions);
+    status = runOptimize(requestOf(*command, *options, *radiation), *optimizeOptions);
   });
 }
 

@@ -12,6 +12,10 @@ namespace app {
 
 int runWithOutputFiles(const std::function<int(records::OutputFiles&)>& work);
 
+// Runs work that writes no file (reading a command's inputs): a stop ends in
+// the same one line and status.
+int runCatchingStops(const std::function<int()>& work);
+
 // The role of an option's file in messages: "the file of --csv".
 inline std::string fileOf(const char* option) { return std::string("the file of ") + option; }
 

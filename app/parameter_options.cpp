@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "records/stop_signals.h"
+#include "radiation/feed.h"
 #include "sweep/progress.h"
 #include "sweep/table_writers.h"
 
@@ -25,11 +26,6 @@ constexpr std::pair<Parameter, Parameter> ONE_OF[] = {{Parameter::Radius, Parame
 constexpr const char* ONE_LENS_FILES[] = {"--stl",     "--segments",    "--scale", "--rays",     "--pattern",
                                           "--pattern-svg", "--step-file", "--dxf",  "--origin"};
 
-bool given(const CLI::App& command, std::string_view option) {
-  const CLI::Option* found = command.get_option_no_throw(std::string(option));
-  return found != nullptr && found->count() > 0;
-}
-
 const ParameterValues* find(const std::vector<ParameterValues>& parameters, Parameter parameter) {
   for (const auto& p : parameters) {
     if (p.parameter == parameter) return &p;
@@ -38,21 +34,15 @@ const ParameterValues* find(const std::vector<ParameterValues>& parameters, Para
 }
 
 // Every feed model with every beamwidth and level it will be given.
-void checkFeedValues(const RadiationOptions& r, const DesignOptions& o, const std::vector<ParameterValues>& parameters,
+void checkFeedValues(const pipeline::DesignRequest& request, const std::vector<ParameterValues>& parameters,
                      const std::string& option) {
   const auto* beamwidths = find(parameters, Parameter::FeedBeamwidth);
   const auto* levels = find(parameters, Parameter::FeedLevel);
   if (!beamwidths && !levels) return;
-  if (o.apertures.empty() && r.feeds.empty()) {
+  if (request.feedNames.empty()) {
     throw CLI::ValidationError(option, "a feed (--aperture or --feed) for feed-beamwidth and feed-level is expected");
   }
-  std::vector<radiation::FeedText> models;
-  for (const auto& text : o.apertures) {
-    const auto feed = *readFeed(text);
-    models.push_back({"cos-half", feed.beamwidth, feed.level, ""});
-  }
-  for (const auto& text : r.feeds) models.push_back(std::get<radiation::FeedText>(radiation::readFeedText(text)));
-  for (const auto& model : models) {
+  for (const radiation::Feed& model : request.analysis.feeds) {
     if (model.model == "table") {
       throw CLI::ValidationError(option, "feeds with a beamwidth and a level (not table:" + model.file +
                                              ") for feed-beamwidth and feed-level are expected");
@@ -76,7 +66,7 @@ void checkFeedValues(const RadiationOptions& r, const DesignOptions& o, const st
 void addParameterDesignOptions(CLI::App& command, DesignOptions& options, RadiationOptions& radiation,
                                bool lensFiles) {
   addDesignOptions(command, options);
-  addRadiationOptions(command, radiation, options);
+  addRadiationOptions(command, radiation);
   for (const auto parameter : REQUIRED) {
     command.get_option(std::string(sweep::infoOf(parameter).option))->required(false);
   }
@@ -84,102 +74,64 @@ void addParameterDesignOptions(CLI::App& command, DesignOptions& options, Radiat
     if (lensFiles) break;
     if (auto* option = command.get_option_no_throw(name)) command.remove_option(option);
   }
-  // --rays is gone: a drawing of the design (a sweep's report) takes its default.
-  if (!lensFiles) options.raysOption = nullptr;
   // The frequency may be a parameter: what goes with it is checked after parsing.
   CLI::Option* unit = command.get_option("--unit");
-  options.frequencyOption->remove_needs(unit);
-  unit->remove_needs(options.frequencyOption);
-  if (auto* aperture = command.get_option_no_throw("--aperture")) options.frequencyOption->remove_needs(aperture);
-  radiation.lossTangentOption->remove_needs(options.frequencyOption);
+  CLI::Option* frequency = command.get_option("--frequency");
+  frequency->remove_needs(unit);
+  unit->remove_needs(frequency);
+  if (auto* aperture = command.get_option_no_throw("--aperture")) frequency->remove_needs(aperture);
+  command.get_option("--loss-tangent")->remove_needs(frequency);
 }
 
-void checkParameters(const CLI::App& command, const DesignOptions& o, const RadiationOptions& r, const RunOptions& run,
+void checkParameters(const pipeline::DesignRequest& request, const RunOptions& run,
                      const std::vector<ParameterValues>& parameters, const std::string& option) {
+  const auto given = [&request](std::string_view name) { return request.given.has(name); };
   for (const auto& p : parameters) {
     const auto& info = sweep::infoOf(p.parameter);
-    if (info.option != "--feed" && given(command, info.option)) {
+    if (info.option != "--feed" && given(info.option)) {
       throw CLI::ValidationError(option, std::string(info.name) + " given once is expected, got it also as " +
                                              std::string(info.option));
     }
   }
   for (const auto parameter : REQUIRED) {
     const auto& info = sweep::infoOf(parameter);
-    if (!given(command, info.option) && !find(parameters, parameter)) {
+    if (!given(info.option) && !find(parameters, parameter)) {
       throw CLI::RequiredError(std::string(info.option) + " (or " + option + " " + std::string(info.name) + "=...)");
     }
   }
   for (const auto& [first, second] : ONE_OF) {
     const auto& a = sweep::infoOf(first);
     const auto& b = sweep::infoOf(second);
-    const int count = (given(command, a.option) || find(parameters, first) ? 1 : 0) +
-                      (given(command, b.option) || find(parameters, second) ? 1 : 0);
+    const int count = (given(a.option) || find(parameters, first) ? 1 : 0) +
+                      (given(b.option) || find(parameters, second) ? 1 : 0);
     if (count == 0) throw CLI::RequiredError(std::string(a.option) + " or " + std::string(b.option));
     if (count == 2) {
       throw CLI::ValidationError(option, "one of " + std::string(a.name) + " and " + std::string(b.name) +
                                              " is expected, got both");
     }
   }
-  if (given(command, "--density") && !given(command, "--unit")) {
+  if (given("--density") && !given("--unit")) {
     throw CLI::ValidationError("--density", "needs --unit, the unit of the design's lengths");
   }
-  const bool sphere = o.surface == "sphere";
-  const bool center = given(command, "--center") || find(parameters, Parameter::Center);
+  const bool sphere = request.lens.shape.surface == lens::Surface::Sphere;
+  const bool center = given("--center") || find(parameters, Parameter::Center);
   if (sphere && !center) throw CLI::RequiredError("--center (with --surface sphere)");
   if (!sphere && center) throw CLI::ValidationError("--center", "applies to --surface sphere only");
-  const bool frequency = given(command, "--frequency") || find(parameters, Parameter::Frequency);
-  if (frequency != given(command, "--unit")) {
-    throw CLI::ValidationError(option, "--frequency and --unit together are expected");
+  const bool frequency = given("--frequency") || find(parameters, Parameter::Frequency);
+  if (frequency && !given("--unit")) {
+    if (given("--frequency")) throw CLI::RequiresError("--frequency", "--unit");
+    throw CLI::ValidationError(option, "frequency needs --unit, the unit of the design's lengths");
   }
-  const bool feeds = !o.apertures.empty() || !r.feeds.empty();
+  const bool feeds = pipeline::hasFeeds(request);
   if (!feeds) {
     for (const char* name : {"--frequency", "--loss-tangent", "--matching"}) {
-      if (given(command, name)) throw CLI::RequiresError(name, "--aperture or --feed");
+      if (given(name)) throw CLI::RequiresError(name, "--aperture or --feed");
     }
   }
   if (run.patterns && !frequency) throw CLI::RequiresError("--patterns", "--frequency");
-  const bool loss = given(command, "--loss-tangent") || find(parameters, Parameter::LossTangent);
+  const bool loss = given("--loss-tangent") || find(parameters, Parameter::LossTangent);
   if (loss && !frequency) throw CLI::RequiresError("--loss-tangent", "--frequency");
-  checkFeedValues(r, o, parameters, option);
-  if (o.stepOption->count() == 0 && o.samplesOption->count() == 0) throw CLI::RequiredError("--step or --samples");
-}
-
-sweep::DesignCase designCaseOf(const DesignOptions& o, const RadiationOptions& r, const RunOptions& run,
-                               std::string& ioError) {
-  sweep::DesignCase design;
-  design.lens = dimensionGoalsOf(o);
-  if (o.densityOption->count() > 0) design.density = o.density;
-  if (!o.unit.empty()) design.centimetresPerUnit = 100.0 * metresPerUnit(o.unit);
-  if (o.stepOption->count() > 0) design.step = o.step;
-  design.samples = o.samples;
-  design.analysis = analysisRequestOf(o, r, ioError);
-  design.analysis.wantField = false;
-  if (o.frequencyOption->count() == 0) design.analysis.frequencyGHz.reset();
-  if (run.patterns) design.patternStepDeg = r.thetaStep;
-  return design;
-}
-
-void setParameterOption(CLI::App& command, DesignOptions& o, RadiationOptions& r, Parameter parameter,
-                        double value) {
-  if (parameter == Parameter::FeedBeamwidth || parameter == Parameter::FeedLevel) {
-    for (auto& feed : o.apertures) {
-      const auto comma = feed.find(',');
-      feed = parameter == Parameter::FeedBeamwidth ? sweep::shortest(value) + feed.substr(comma)
-                                                   : feed.substr(0, comma + 1) + sweep::shortest(value);
-    }
-    for (auto& text : r.feeds) {
-      const auto model = std::get<radiation::FeedText>(radiation::readFeedText(text));
-      if (model.model == "table") continue;
-      radiation::FeedText changed = model;
-      (parameter == Parameter::FeedBeamwidth ? changed.beamwidthDeg : changed.levelDb) = value;
-      text = changed.model + ":" + sweep::shortest(changed.beamwidthDeg) + "," + sweep::shortest(changed.levelDb);
-    }
-    return;
-  }
-  CLI::Option* option = command.get_option(std::string(sweep::infoOf(parameter).option));
-  option->clear();
-  option->add_result(sweep::shortest(value));
-  option->run_callback();
+  checkFeedValues(request, parameters, option);
 }
 
 void addRunOptions(CLI::App& command, RunOptions& options) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 
 #include "app/design_options.h"
 #include "app/radiation_options.h"
@@ -36,18 +35,8 @@ struct ParameterValues {
 // (center to a spherical face, frequency with a unit, a feed's beamwidth and
 // level with a feed model that has them, at values it takes). `option` names
 // the parameters' option in messages.
-void checkParameters(const CLI::App& command, const DesignOptions& options, const RadiationOptions& radiation,
-                     const RunOptions& run, const std::vector<ParameterValues>& parameters, const std::string& option);
-
-// The design the options describe, before any parameter is applied. A feed
-// table that cannot be read leaves the message in `ioError`.
-sweep::DesignCase designCaseOf(const DesignOptions& options, const RadiationOptions& radiation, const RunOptions& run,
-                               std::string& ioError);
-
-// Sets a parameter's design option to a value, as if it had been given
-// (every digit kept): the design command then designs that point.
-void setParameterOption(CLI::App& command, DesignOptions& options, RadiationOptions& radiation,
-                        sweep::Parameter parameter, double value);
+void checkParameters(const pipeline::DesignRequest& request, const RunOptions& run,
+                     const std::vector<ParameterValues>& parameters, const std::string& option);
 
 // Adds --jobs, --quiet and --patterns (the cuts' step is the design's --theta-step).
 struct RunOptions {

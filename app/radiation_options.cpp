@@ -6,7 +6,11 @@
 #include <sstream>
 #include <variant>
 
+#include <CLI/CLI.hpp>
+
+#include "app/exit_status.h"
 #include "radiation/feed.h"
+#include "records/output_files.h"
 
 namespace app {
 namespace {
@@ -48,86 +52,65 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& reas
 
 }  // namespace
 
-void addRadiationOptions(CLI::App& design, RadiationOptions& r, DesignOptions& o) {
-  r.feedOption = design.add_option("--feed", r.feeds,
-                                   "Feed model (repeatable): cos-half:BW,LEVEL, cosq:BW,LEVEL, gauss:BW,LEVEL "
-                                   "or table:FILE.csv")
-                     ->expected(1)
-                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                     ->check(feedModel());
-  r.lossTangentOption =
-      design.add_option("--loss-tangent", r.lossTangent, "Loss tangent of the lens material")
-          ->check(numberWhere("a loss tangent of 0 or more", [](double v) { return v >= 0.0; }))
-          ->needs(o.frequencyOption);
-  r.matchingOption =
-      design.add_option("--matching", r.matching, "Quarter-wave matching layer on the inner, outer or both faces")
-          ->check(oneOf({"inner", "outer", "both"}, "inner, outer or both"));
+void addRadiationOptions(CLI::App& design, RadiationOptions& r) {
+  CLI::Option* frequency = design.get_option("--frequency");
+  design.add_option("--feed", r.feeds,
+                    "Feed model (repeatable): cos-half:BW,LEVEL, cosq:BW,LEVEL, gauss:BW,LEVEL "
+                    "or table:FILE.csv")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(feedModel());
+  design.add_option("--loss-tangent", r.lossTangent, "Loss tangent of the lens material")
+      ->check(numberWhere("a loss tangent of 0 or more", [](double v) { return v >= 0.0; }))
+      ->needs(frequency);
+  design.add_option("--matching", r.matching, "Quarter-wave matching layer on the inner, outer or both faces")
+      ->check(oneOf({"inner", "outer", "both"}, "inner, outer or both"));
   design.add_option("--json", r.json, "Write the design and its budget as JSON (- for standard output)");
-  design.add_option("--pattern", r.pattern, "Write the far-field cuts of every feed as CSV")
-      ->needs(o.frequencyOption);
-  design.add_option("--pattern-svg", r.patternSvg, "Write the far-field cuts as an SVG chart")
-      ->needs(o.frequencyOption);
+  design.add_option("--pattern", r.pattern, "Write the far-field cuts of every feed as CSV")->needs(frequency);
+  design.add_option("--pattern-svg", r.patternSvg, "Write the far-field cuts as an SVG chart")->needs(frequency);
   design.add_option("--theta-step", r.thetaStep, "Angle step of the far-field cuts in degrees (default 0.05)")
       ->check(numberWhere("a step from 0.001 to 90 degrees", [](double v) { return v >= 0.001 && v <= 90.0; }))
-      ->needs(o.frequencyOption);
+      ->needs(frequency);
 }
 
-bool wantsPatterns(const DesignOptions& o, const RadiationOptions& r) {
-  return (!o.apertures.empty() || !r.feeds.empty()) && !o.unit.empty();
-}
-
-bool wantsAnalysis(const DesignOptions& o, const RadiationOptions& r) {
-  return !o.apertures.empty() || !r.feeds.empty() || !r.json.empty();
-}
-
-void checkRadiationCombination(const DesignOptions& o, const RadiationOptions& r) {
-  const bool feeds = !o.apertures.empty() || !r.feeds.empty();
-  if (!feeds) {
-    for (const CLI::Option* option : {o.frequencyOption, r.lossTangentOption, r.matchingOption}) {
-      if (option->count() > 0) throw CLI::RequiresError(option->get_name(), "--aperture or --feed");
-    }
-  }
-  const std::pair<const char*, const std::string*> files[] = {
-      {"--csv", &o.csv},   {"--stl", &o.stl}, {"--svg", &o.svg}, {"--json", &r.json}, {"--pattern", &r.pattern},
-      {"--pattern-svg", &r.patternSvg}};
-  for (std::size_t i = 3; i < std::size(files); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (!files[i].second->empty() && *files[i].second == *files[j].second) {
-        throw CLI::ValidationError(files[i].first, std::string("a file other than that of ") + files[j].first +
-                                                       " is expected");
-      }
-    }
-  }
-}
-
-radiation::AnalysisRequest analysisRequestOf(const DesignOptions& o, const RadiationOptions& r, std::string& ioError) {
-  radiation::AnalysisRequest request;
+void addFeeds(pipeline::DesignRequest& request, const DesignOptions& o, const RadiationOptions& r) {
   for (const std::string& text : o.apertures) {
     const lens::Feed feed = *readFeed(text);
-    request.feeds.push_back(radiation::cosHalfFeed(feed.beamwidth, feed.level));
+    request.analysis.feeds.push_back(radiation::cosHalfFeed(feed.beamwidth, feed.level));
+    request.feedNames.push_back("cos-half:" + text);
+    request.apertureFeeds = true;
   }
   for (const std::string& text : r.feeds) {
     const auto model = std::get<radiation::FeedText>(radiation::readFeedText(text));
-    if (model.model != "table") {
-      request.feeds.push_back(radiation::analyticFeed(model));
-      continue;
+    if (model.model == "table") {
+      radiation::Feed placeholder;
+      placeholder.model = "table";
+      placeholder.file = model.file;
+      request.analysis.feeds.push_back(placeholder);
+    } else {
+      request.analysis.feeds.push_back(radiation::analyticFeed(model));
     }
+    request.feedNames.push_back(text);
+  }
+  request.patternStepDeg = r.thetaStep;
+}
+
+void addLosses(pipeline::DesignRequest& request, const RadiationOptions& r) {
+  request.analysis.lossTangent = r.lossTangent;
+  request.analysis.matching = matchingOf(r.matching);
+}
+
+void readFeedTables(pipeline::DesignRequest& request) {
+  for (radiation::Feed& feed : request.analysis.feeds) {
+    if (feed.model != "table" || feed.pattern) continue;
     std::string bytes, reason;
-    if (!readWholeFile(model.file, bytes, reason)) {
-      ioError = "cannot read '" + model.file + "': " + reason;
-      return request;
+    if (!readWholeFile(feed.file, bytes, reason)) {
+      throw records::StopRun(EXIT_IO_ERROR, "cannot read '" + feed.file + "': " + reason);
     }
-    const auto table = radiation::readFeedTable(bytes, model.file);
+    const auto table = radiation::readFeedTable(bytes, feed.file);
     if (const auto* refusal = std::get_if<std::string>(&table)) throw CLI::ValidationError("--feed", *refusal);
-    request.feeds.push_back(radiation::tableFeed(std::get<radiation::FeedTable>(table), model.file));
+    feed = radiation::tableFeed(std::get<radiation::FeedTable>(table), feed.file);
   }
-  if (!o.unit.empty()) {
-    request.frequencyGHz = o.frequency;
-    request.metresPerUnit = metresPerUnit(o.unit);
-  }
-  request.lossTangent = r.lossTangent;
-  request.matching = matchingOf(r.matching);
-  return request;
 }
 
 }  // namespace app

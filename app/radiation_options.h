@@ -1,15 +1,12 @@
 // The options of the radiation analysis on `design`: the feeds (--feed, and
 // --aperture as cos-half), the losses through the lens (--loss-tangent,
-// --matching) and the JSON document (--json).
+// --matching), the JSON document and the far-field cuts.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "app/design_options.h"
-#include "radiation/analysis.h"
 
 namespace app {
 
@@ -20,29 +17,21 @@ struct RadiationOptions {
   std::string json;
   std::string pattern, patternSvg;
   double thetaStep = 0.05;
-
-  CLI::Option* feedOption = nullptr;
-  CLI::Option* lossTangentOption = nullptr;
-  CLI::Option* matchingOption = nullptr;
 };
 
 // Adds the options to a (sub)command that already has the design options.
-void addRadiationOptions(CLI::App& design, RadiationOptions& radiation, DesignOptions& options);
+void addRadiationOptions(CLI::App& design, RadiationOptions& radiation);
 
-// Checks that involve the design options too; throws CLI11's errors.
-void checkRadiationCombination(const DesignOptions& options, const RadiationOptions& radiation);
+// The feeds into the request: every --aperture (as cos-half), then every
+// --feed, a table as a placeholder naming its file until readFeedTables;
+// the cuts' step.
+void addFeeds(pipeline::DesignRequest& request, const DesignOptions& options, const RadiationOptions& radiation);
+// The loss tangent and the matching layers.
+void addLosses(pipeline::DesignRequest& request, const RadiationOptions& radiation);
 
-// Whether the far field is asked for: a frequency and a unit with a feed.
-bool wantsPatterns(const DesignOptions& options, const RadiationOptions& radiation);
-
-// Whether anything asks for the analysis.
-bool wantsAnalysis(const DesignOptions& options, const RadiationOptions& radiation);
-
-// The analysis the options ask for: every --aperture (as cos-half), then every
-// --feed, each feed table read from its file. A table that cannot be read
-// leaves `ioError` with the message; a malformed one throws CLI11's
-// validation error naming the file and line.
-radiation::AnalysisRequest analysisRequestOf(const DesignOptions& options, const RadiationOptions& radiation,
-                                             std::string& ioError);
+// Reads every table feed of the request from its file. A file that cannot be
+// read stops the run (status 2) with the system's reason; a malformed one is
+// refused like a bad option, naming the file and the line.
+void readFeedTables(pipeline::DesignRequest& request);
 
 }  // namespace app

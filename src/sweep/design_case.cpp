@@ -4,19 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "radiation/design_patterns.h"
+#include "pipeline/design_run.h"
 
 namespace sweep {
 namespace {
 
 constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
-constexpr int64_t MAX_SAMPLES = 1000000;  // as the design command allows
-
-bool withGain(const DesignCase& design) {
-  return design.analysis.metresPerUnit.has_value() && design.analysis.frequencyGHz.has_value();
-}
-
-bool withPatterns(const DesignCase& design) { return withGain(design) && design.patternStepDeg.has_value(); }
 
 // The far-field figures of a feed; the higher of the two planes' first
 // sidelobes is the sidelobe (either, when one plane has none).
@@ -27,11 +20,24 @@ void patternFigures(const radiation::PatternFigures& far, std::vector<double>& f
                                  far.crossPeakDb.value_or(NONE)});
 }
 
-void lensFigures(const DesignCase& design, const lens::Design& lens, std::vector<double>& figures) {
-  const lens::Dimensions d = lens::dimensionsOf(lens);
+void lensFigures(const DesignCase& design, const lens::Dimensions& d, std::vector<double>& figures) {
   figures.insert(figures.end(), {d.centreThickness, d.edgeThickness, d.apertureDiameter, d.focalDistance, d.fNumber,
                                  d.volume});
-  if (design.density) figures.push_back(lens::massGrams(d.volume, design.centimetresPerUnit, *design.density));
+  if (design.density) {
+    figures.push_back(lens::massGrams(d.volume, pipeline::centimetresPerUnit(design), *design.density));
+  }
+}
+
+// Why a run gives no row of figures, in the table's words; empty when it gives one.
+std::string refusalOf(const DesignCase& design, const pipeline::DesignRun& run) {
+  if (!run.noLens.empty()) return run.noLens;
+  if (run.samples < 2 || run.samples > pipeline::MAX_SAMPLES) {
+    return "the step gives " + std::to_string(run.samples) + " samples, 2 to 1000000 expected";
+  }
+  if (pipeline::hasFeeds(design) && run.samples < 5) return "a feed's budget needs at least 5 samples";
+  if (!run.complete()) return lens::describe(run.design->failure);
+  if (!run.analysed()) return run.analysis->failure;
+  return {};
 }
 
 }  // namespace
@@ -50,8 +56,8 @@ std::vector<Column> designColumns(const DesignCase& design, const std::string& l
                                  {"reflection", "db"},
                                  {"dielectric", "db"},
                                  {"total", "db"}});
-  if (withGain(design)) columns.insert(columns.end(), {{"directivity", "dbi"}, {"gain", "dbi"}});
-  if (withPatterns(design)) {
+  if (pipeline::withGain(design)) columns.insert(columns.end(), {{"directivity", "dbi"}, {"gain", "dbi"}});
+  if (pipeline::withPatterns(design)) {
     columns.insert(columns.end(), {{"hpbw_e", "deg"},
                                    {"hpbw_h", "deg"},
                                    {"sidelobe_e", "db"},
@@ -62,48 +68,29 @@ std::vector<Column> designColumns(const DesignCase& design, const std::string& l
   return columns;
 }
 
-int64_t sampleCount(const DesignCase& design, double radius) {
-  return design.step ? lens::samplesToRim(radius, *design.step) : design.samples;
-}
-
 std::vector<Row> evaluate(const DesignCase& design) {
   const std::size_t columnCount = designColumns(design, "").size();
   const std::size_t rowCount = design.analysis.feeds.empty() ? 1 : design.analysis.feeds.size();
-  const auto refused = [&](const std::string& reason) {
-    return std::vector<Row>(rowCount, Row{reason, std::vector<double>(columnCount, NONE)});
-  };
-  const lens::SolvedRequest solved = lens::solveDimensions(design.lens);
-  if (!solved.solved()) return refused(solved.problem);
-  const int64_t count = sampleCount(design, solved.request.radius);
-  if (count < 2 || count > MAX_SAMPLES) {
-    return refused("the step gives " + std::to_string(count) + " samples, 2 to 1000000 expected");
+  const pipeline::DesignRun run = pipeline::run(design, pipeline::Analyse::Always);
+  if (const std::string refusal = refusalOf(design, run); !refusal.empty()) {
+    return std::vector<Row>(rowCount, Row{refusal, std::vector<double>(columnCount, NONE)});
   }
-  if (!design.analysis.feeds.empty() && count < 5) return refused("a feed's budget needs at least 5 samples");
-  const lens::Design lens = lens::synthesizeToRim(solved.request, count);
-  if (!lens.complete()) return refused(lens::describe(lens.failure));
-  const radiation::Analysis analysis = radiation::analyse(solved.request, design.analysis);
-  if (!analysis.ok()) return refused(analysis.failure);
-
   std::vector<double> figures;
   figures.reserve(columnCount);
-  lensFigures(design, lens, figures);
+  lensFigures(design, *run.dimensions, figures);
   if (design.analysis.feeds.empty()) return {Row{"ok", figures}};
-  // The patterns as the design command finds them: on a field sampling of their own.
-  radiation::DesignPatterns patterns;
-  if (withPatterns(design)) patterns = radiation::designPatterns(solved.request, design.analysis, *design.patternStepDeg);
+  const bool gain = pipeline::withGain(design), patterns = pipeline::withPatterns(design);
   std::vector<Row> rows;
   rows.reserve(rowCount);
-  for (std::size_t f = 0; f < analysis.feeds.size(); ++f) {
-    const auto& feed = analysis.feeds[f];
+  for (std::size_t f = 0; f < run.analysis->feeds.size(); ++f) {
+    const auto& feed = run.analysis->feeds[f];
     Row row{"ok", figures};
     const auto& b = feed.budgetDb;
     row.figures.insert(row.figures.end(), {b.taper, b.spillover, b.reflection, b.dielectric, b.total});
-    if (withGain(design)) {
-      row.figures.insert(row.figures.end(), {feed.directivityDbi.value_or(NONE), feed.gainDbi.value_or(NONE)});
-    }
-    if (withPatterns(design)) {
-      if (f < patterns.feeds.size()) {
-        patternFigures(patterns.feeds[f].figures, row.figures);
+    if (gain) row.figures.insert(row.figures.end(), {feed.directivityDbi.value_or(NONE), feed.gainDbi.value_or(NONE)});
+    if (patterns) {
+      if (f < run.patterns.feeds.size()) {
+        patternFigures(run.patterns.feeds[f].figures, row.figures);
       } else {
         row.figures.insert(row.figures.end(), 6, NONE);
       }

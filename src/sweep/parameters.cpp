@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <iterator>
+#include <variant>
+
+#include "numeric/number_text.h"
 
 namespace sweep {
 namespace {
@@ -83,8 +86,42 @@ std::string columnName(Parameter parameter, const std::string& lengthUnit) {
   return unit.empty() ? name : name + "_" + unit;
 }
 
+namespace {
+
+// The feeds as given, rewritten as if typed with the value: a --aperture's
+// other part kept as typed, a --feed's model text in shortest digits (a table
+// stays as it is); the feeds' names follow.
+void rewriteFeedOptions(Parameter parameter, double value, DesignCase& design) {
+  const std::string number = numeric::shortest(value);
+  design.feedNames.clear();
+  if (auto* apertures = design.given.valuesOf("--aperture")) {
+    for (auto& text : *apertures) {
+      const auto comma = text.find(',');
+      text = parameter == Parameter::FeedBeamwidth ? number + text.substr(comma) : text.substr(0, comma + 1) + number;
+      design.feedNames.push_back("cos-half:" + text);
+    }
+  }
+  if (auto* feeds = design.given.valuesOf("--feed")) {
+    for (auto& text : *feeds) {
+      const auto read = radiation::readFeedText(text);
+      const auto* model = std::get_if<radiation::FeedText>(&read);
+      if (model && model->model != "table") {
+        radiation::FeedText changed = *model;
+        (parameter == Parameter::FeedBeamwidth ? changed.beamwidthDeg : changed.levelDb) = value;
+        text = changed.model + ":" + numeric::shortest(changed.beamwidthDeg) + "," + numeric::shortest(changed.levelDb);
+      }
+      design.feedNames.push_back(text);
+    }
+  }
+}
+
+}  // namespace
+
 void apply(Parameter parameter, double value, DesignCase& design) {
   auto& goals = design.lens;
+  if (parameter != Parameter::FeedBeamwidth && parameter != Parameter::FeedLevel) {
+    design.given.set(infoOf(parameter).option, numeric::shortest(value));
+  }
   switch (parameter) {
     case Parameter::Eps: goals.shape.epsilon = value; return;
     case Parameter::EdgeDistance: goals.shape.edgeDistance = value; return;
@@ -110,6 +147,7 @@ void apply(Parameter parameter, double value, DesignCase& design) {
     case Parameter::FeedBeamwidth:
     case Parameter::FeedLevel:
       for (auto& feed : design.analysis.feeds) feed = changedFeed(feed, parameter, value);
+      rewriteFeedOptions(parameter, value, design);
       return;
   }
 }

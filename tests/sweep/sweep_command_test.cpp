@@ -259,7 +259,7 @@ Brute bruteForce(bool maximizeGain, double maxCentre, double minGain) {
   design.lens.thickness = 1.0;
   design.samples = 1001;
   design.density = 2.2;
-  design.centimetresPerUnit = 0.1;
+  design.unit = "mm";
   design.analysis.feeds.push_back(radiation::cosHalfFeed(60.0, -10.0));
   design.analysis.frequencyGHz = 30.0;
   design.analysis.metresPerUnit = 1e-3;

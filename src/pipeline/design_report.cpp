@@ -1,21 +1,20 @@
-#include "app/design_report.h"
+#include "pipeline/design_report.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <utility>
 
-#include "lens/aperture_budget.h"
-#include "lens/dimensions.h"
 #include "radiation/pattern_writers.h"
 
-namespace app {
+namespace pipeline {
 namespace {
 
 // The dimensions of a complete design, keyed by their JSON pointers.
-std::vector<report::Figure> dimensionsOf(const lens::Design& design, const DesignOptions& o) {
-  const lens::Dimensions d = lens::dimensionsOf(design);
-  const std::string& unit = o.unit;
+std::vector<report::Figure> dimensionFigures(const DesignRequest& request, const DesignRun& run) {
+  const lens::Dimensions& d = *run.dimensions;
+  const std::string& unit = request.unit;
   const double degrees = 180.0 / std::numbers::pi;
   std::vector<report::Figure> figures = {
       {"Aperture diameter", d.apertureDiameter, 6, unit, "/design/aperture_diameter"},
@@ -27,11 +26,11 @@ std::vector<report::Figure> dimensionsOf(const lens::Design& design, const Desig
       {"Largest incidence inside, radiation-side face", d.radiationFaceIncidence * degrees, 3, "deg",
        "/design/radiation_face_incidence_deg"},
       {"Volume", d.volume, 3, unit.empty() ? "" : unit + "\u00b3", "/design/volume"}};
-  if (o.densityOption->count() > 0) {
-    figures.push_back({"Mass", lens::massGrams(d.volume, 100.0 * metresPerUnit(o.unit), o.density), 3, "g",
+  if (request.density) {
+    figures.push_back({"Mass", lens::massGrams(d.volume, centimetresPerUnit(request), *request.density), 3, "g",
                        "/design/mass_g"});
   }
-  figures.push_back({"Samples", static_cast<double>(design.samples.size()), 0, "", "/design/samples"});
+  figures.push_back({"Samples", static_cast<double>(run.design->samples.size()), 0, "", "/design/samples"});
   return figures;
 }
 
@@ -91,34 +90,57 @@ report::FeedReport feedReport(const radiation::FeedAnalysis& analysis, std::size
   return feed;
 }
 
-// The feed as typed: every --aperture (as cos-half) first, then every --feed,
-// as the analysis orders them.
-std::vector<std::string> feedNames(const DesignOptions& o, const RadiationOptions& r) {
-  std::vector<std::string> names;
-  for (const std::string& text : o.apertures) names.push_back("cos-half:" + text);
-  for (const std::string& text : r.feeds) names.push_back(text);
-  return names;
+std::vector<report::FeedReport> feedReports(const DesignRequest& request, const DesignRun& run) {
+  std::vector<report::FeedReport> feeds;
+  const radiation::Analysis& analysis = *run.analysis;
+  for (std::size_t i = 0; i < analysis.feeds.size(); ++i) {
+    const std::string name = i < request.feedNames.size() ? request.feedNames[i] : "";
+    report::FeedReport entry = feedReport(analysis.feeds[i], i, name);
+    if (i < run.patterns.feeds.size()) {
+      const radiation::FarField& far = run.patterns.feeds[i];
+      patternFigures(far.figures, "/feeds/" + std::to_string(i), entry);
+      entry.patterns = radiation::patternChart({far});
+    }
+    feeds.push_back(std::move(entry));
+  }
+  return feeds;
+}
+
+// Every file of the run beside the report, by its role.
+std::vector<report::WrittenFile> filesOf(const Outputs& o) {
+  const std::pair<const std::string*, const char*> roles[] = {{&o.csv, "the samples (CSV)"},
+                                                              {&o.stl, "the solid (STL)"},
+                                                              {&o.svg, "the section drawing (SVG)"},
+                                                              {&o.dxf, "the half-section outline (DXF)"},
+                                                              {&o.stepFile, "the solid (STEP)"},
+                                                              {&o.json, "the figures (JSON)"},
+                                                              {&o.pattern, "the far-field cuts (CSV)"},
+                                                              {&o.patternSvg, "the far-field chart (SVG)"}};
+  std::vector<report::WrittenFile> files;
+  for (const auto& [path, role] : roles) {
+    if (!path->empty() && *path != "-" && o.report != "-") files.push_back(writtenFile(*path, o.report, role));
+  }
+  return files;
 }
 
 }  // namespace
 
-std::vector<report::Option> optionsAsGiven(const CLI::App& command) {
+std::vector<report::Option> optionsAsGiven(const GivenOptions& given) {
   std::vector<report::Option> options;
-  for (const CLI::Option* option : command.get_options()) {
-    if (option->count() == 0 || option->get_name() == "--help") continue;
-    const auto& values = option->results();
-    if (values.empty() || option->get_type_size() == 0) {
-      options.push_back({option->get_name(), ""});
+  for (const GivenOption& option : given.options) {
+    if (!option.given) continue;
+    if (option.flag || option.values.empty()) {
+      options.push_back({option.name, ""});
       continue;
     }
-    for (const std::string& value : values) options.push_back({option->get_name(), value});
+    for (const std::string& value : option.values) options.push_back({option.name, value});
   }
   return options;
 }
 
-std::string commandLine(const CLI::App& command, const std::vector<report::Option>& options) {
-  std::string line = "lensdesign " + command.get_name();
-  for (const report::Option& option : options) {
+std::string commandLine(const GivenOptions& given) {
+  std::string line = "lensdesign " + given.command;
+  for (const report::Option& option : optionsAsGiven(given)) {
     line += ' ' + option.name;
     if (!option.value.empty()) line += ' ' + option.value;
   }
@@ -132,42 +154,24 @@ report::WrittenFile writtenFile(const std::string& path, const std::string& repo
   return {relative.empty() ? path : relative.generic_string(), role};
 }
 
-report::DesignReport designReport(const ReportSources& s, const std::string& sectionSvg) {
-  const DesignOptions& o = *s.options;
+report::DesignReport designReport(const DesignRequest& request, const DesignRun& run, const std::string& sectionSvg,
+                                  const std::string& generator) {
   report::DesignReport page;
   page.title = "Lens design report";
-  if (s.command) {
-    page.request = optionsAsGiven(*s.command);
-    page.command = commandLine(*s.command, page.request);
+  if (!request.given.command.empty()) {
+    page.request = optionsAsGiven(request.given);
+    page.command = commandLine(request.given);
   }
-  page.dimensions = dimensionsOf(*s.design, o);
-  page.unit = o.unit;
+  page.dimensions = dimensionFigures(request, run);
+  page.unit = request.unit;
   page.sectionSvg = sectionSvg;
-  if (s.analysis) {
-    const auto names = feedNames(o, *s.radiation);
-    for (std::size_t i = 0; i < s.analysis->feeds.size(); ++i) {
-      const radiation::FeedAnalysis& feed = s.analysis->feeds[i];
-      report::FeedReport entry = feedReport(feed, i, i < names.size() ? names[i] : "");
-      if (i < s.patterns->feeds.size()) {
-        const radiation::FarField& far = s.patterns->feeds[i];
-        patternFigures(far.figures, "/feeds/" + std::to_string(i), entry);
-        entry.patterns = radiation::patternChart({far});
-      }
-      page.feeds.push_back(std::move(entry));
-    }
-    page.notes = s.analysis->warnings;
+  if (run.analysis) {
+    page.feeds = feedReports(request, run);
+    page.notes = run.analysis->warnings;
   }
-  const std::pair<const std::string*, const char*> roles[] = {{&o.csv, "the samples (CSV)"},
-                                                              {&o.stl, "the solid (STL)"},
-                                                              {&o.svg, "the section drawing (SVG)"},
-                                                              {&o.dxf, "the half-section outline (DXF)"},
-                                                              {&o.stepFile, "the solid (STEP)"},
-                                                              {&s.radiation->json, "the figures (JSON)"}};
-  for (const auto& [path, role] : roles) {
-    if (!path->empty() && *path != "-" && o.report != "-") page.files.push_back(writtenFile(*path, o.report, role));
-  }
-  page.generator = std::string("lensdesign ") + LENS_VERSION;
+  page.files = filesOf(request.outputs);
+  page.generator = generator;
   return page;
 }
 
-}  // namespace app
+}  // namespace pipeline

@@ -1,0 +1,114 @@
+// One design as plain values: the lens and the dimensions asked for, its
+// sampling, the feeds, frequency and losses, the files wanted and the options
+// as the user gave them. Built once from the command line; a sweep's or an
+// optimisation's point is a modified copy. Validated in one place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lens/dimensions.h"
+#include "radiation/analysis.h"
+
+namespace pipeline {
+
+inline constexpr int64_t MAX_SAMPLES = 1000000;
+inline constexpr int MAX_SEGMENTS = 100000;
+// Samples of a design given neither a step nor a count: a step of a
+// hundredth of the radius.
+inline constexpr int64_t DEFAULT_SAMPLES = 101;
+
+// The largest design and solid a run may ask for; a fuzzing run lowers them
+// so that each input runs quickly.
+struct DesignLimits {
+  int64_t samples = MAX_SAMPLES;
+  int segments = MAX_SEGMENTS;
+};
+
+// An option as the user gave it, in the order the command declares its
+// options; a flag has no values.
+struct GivenOption {
+  std::string name;
+  std::vector<std::string> values;
+  bool given = false;
+  bool flag = false;
+};
+
+// The command and its options as given, for the report; a point of a sweep
+// sets the options its parameters stand for.
+struct GivenOptions {
+  std::string command;  // "design", "optimize", ...
+  std::vector<GivenOption> options;
+
+  bool has(std::string_view name) const;
+  // Sets an option's one value, as if it had been typed so.
+  void set(std::string_view name, const std::string& value);
+  std::vector<std::string>* valuesOf(std::string_view name);
+};
+
+// The files a design run writes (empty: not asked for).
+struct Outputs {
+  std::string csv, stl, svg, dxf, stepFile, json, pattern, patternSvg, report;
+};
+
+// The STL's facets around the axis and coordinate factor; where the solids'
+// coordinates start ("feed" or "vertex").
+struct SolidOptions {
+  int segments = 180;
+  double scale = 1.0;
+  std::string origin = "feed";
+};
+
+struct DesignRequest {
+  lens::DimensionGoals lens;             // the shape and the dimensions asked for
+  std::optional<double> step;            // radial step of the samples, or
+  int64_t samples = 0;                   // their number, when no step is given
+  std::string unit;                      // "mm", "cm", "m", "in" or empty
+  std::optional<double> density;         // g/cm^3, with the unit: the mass
+  radiation::AnalysisRequest analysis;   // the feeds (tables read), frequency, losses, matching
+  std::vector<std::string> feedNames;    // each feed as given, in the analysis's order
+  bool apertureFeeds = false;            // some feed came from --aperture (at least 5 samples)
+  std::optional<double> patternStepDeg;  // far-field cuts at this step (needs a frequency and a unit)
+  Outputs outputs;
+  SolidOptions solid;
+  std::optional<int64_t> rays;           // every K-th ray in the drawings; about ten without
+  DesignLimits limits;
+  GivenOptions given;
+};
+
+// Centimetres in one unit of the design; metres likewise (1 without a unit).
+double metresPerUnit(const std::string& unit);
+double centimetresPerUnit(const DesignRequest& request);
+
+bool hasFeeds(const DesignRequest& request);
+// Directivity and gain: a frequency and a unit with a feed.
+bool withGain(const DesignRequest& request);
+// The far-field cuts: with gain, and a step asked for.
+bool withPatterns(const DesignRequest& request);
+// Anything asks for the radiation analysis: a feed, or the JSON document.
+bool wantsAnalysis(const DesignRequest& request);
+
+// Samples from the axis to the rim of a given face of that radius: with a
+// step the least count whose spacing is at most the step, else the number given.
+int64_t sampleCount(const DesignRequest& request, double radius);
+
+// Why a request cannot be designed: the option at fault and what was
+// expected, in the command line's words.
+struct Refusal {
+  enum class Kind { Required, Invalid, Requires } kind = Kind::Invalid;
+  std::string option;  // Required: what is required; Requires: the option that needs...
+  std::string text;    // Invalid: what was expected; Requires: ...what it needs
+};
+
+// The rules that involve more than one option, for a request whose lens
+// values are all given; the sampling is checked once the radius is known
+// (samplingRefusal).
+std::optional<Refusal> validate(const DesignRequest& request);
+
+// The sampling of a lens of that radius: too few or too many samples.
+std::optional<Refusal> samplingRefusal(const DesignRequest& request, double radius);
+
+}  // namespace pipeline

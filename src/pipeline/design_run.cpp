@@ -1,0 +1,43 @@
+#include "pipeline/design_run.h"
+
+#include <algorithm>
+
+namespace pipeline {
+
+DesignRun run(const DesignRequest& request, Analyse analyse) {
+  DesignRun out;
+  const lens::SolvedRequest solved = lens::solveDimensions(request.lens);
+  if (!solved.solved()) {
+    out.noLens = solved.problem;
+    return out;
+  }
+  out.samples = sampleCount(request, solved.request.radius);
+  if ((out.sampling = samplingRefusal(request, solved.request.radius))) return out;
+  const lens::Design& design = out.design.emplace(lens::synthesizeToRim(solved.request, out.samples));
+  if (!design.complete()) return out;
+  out.dimensions = lens::dimensionsOf(design);
+  if (analyse == Analyse::WhenAsked && !wantsAnalysis(request)) return out;
+  const radiation::Analysis& analysis = out.analysis.emplace(radiation::analyse(design.request, request.analysis));
+  if (analysis.ok() && withPatterns(request)) {
+    out.patterns = radiation::designPatterns(design.request, request.analysis, *request.patternStepDeg);
+  }
+  return out;
+}
+
+std::string failureOf(const DesignRun& run) {
+  if (!run.noLens.empty()) return run.noLens;
+  if (run.sampling) return run.sampling->option + ": " + run.sampling->text;
+  if (!run.complete()) return run.design ? lens::describe(run.design->failure) : "no lens";
+  if (!run.analysed()) return run.analysis->failure;
+  return {};
+}
+
+int64_t rayStepOf(const DesignRequest& request, const lens::Design& design) {
+  return request.rays ? *request.rays : std::max<int64_t>(1, (design.plannedSamples - 1) / 10);
+}
+
+double axialShiftOf(const DesignRequest& request, const lens::Design& design) {
+  return request.solid.origin == "vertex" ? -design.samples.front().z1 : 0.0;
+}
+
+}  // namespace pipeline

@@ -1,0 +1,49 @@
+// A design request carried out: the dimensions solved, the lens sampled to
+// its rim, its figures, and, for the feeds asked for, the radiation budget and
+// the far-field cuts. Numbers in, values out; safe on many threads at once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lens/dimensions.h"
+#include "lens/lens_synthesis.h"
+#include "pipeline/design_request.h"
+#include "radiation/analysis.h"
+#include "radiation/design_patterns.h"
+
+namespace pipeline {
+
+struct DesignRun {
+  int64_t samples = 0;                        // the sampling of the solved lens
+  std::string noLens;                         // why no lens has the dimensions asked for; empty when solved
+  std::optional<Refusal> sampling;            // the sampling refused for the solved radius
+  std::optional<lens::Design> design;         // sampled to its rim (may be incomplete)
+  std::optional<lens::Dimensions> dimensions; // of a complete design
+  std::optional<radiation::Analysis> analysis;  // when asked for, of a complete design
+  radiation::DesignPatterns patterns;         // per feed, with a frequency, a unit and a step
+
+  bool complete() const { return design && design->complete(); }
+  // Analysed where asked, and without failure.
+  bool analysed() const { return !analysis || analysis->ok(); }
+};
+
+// When the radiation analysis runs: when the request asks for it (a feed,
+// a JSON document), or always (a sweep's row, which fails where it fails).
+enum class Analyse { WhenAsked, Always };
+
+DesignRun run(const DesignRequest& request, Analyse analyse = Analyse::WhenAsked);
+
+// The reason a run has no figures (no lens, too few samples, no budget), or
+// empty when it has them.
+std::string failureOf(const DesignRun& run);
+
+// Every how many samples the drawings show a ray: the request's, or about ten rays.
+int64_t rayStepOf(const DesignRequest& request, const lens::Design& design);
+
+// Where the solids' and outlines' z starts: 0 at the feed, or at the
+// feed-side vertex.
+double axialShiftOf(const DesignRequest& request, const lens::Design& design);
+
+}  // namespace pipeline
