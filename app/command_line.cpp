@@ -45,12 +45,22 @@ void addSessionOptions(CLI::App& cli, SessionOptions& options) {
       ->disable_flag_override();
 }
 
+// The parser's words for an option given twice ("--eps: At Most 1 required
+// but received 2") in the program's: what was expected, what came.
+std::string messageOf(const CLI::Error& error) {
+  const std::string text = error.what();
+  const std::string twice = ": At Most 1 required but received ";
+  const auto at = text.find(twice);
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + ": given once is expected, got it " + text.substr(at + twice.size()) + " times";
+}
+
 // One line naming what could not be read, then where to find the usage.
 int usageError(const CLI::App& cli, const CLI::Error& error) {
-  std::cerr << "lensdesign: " << error.what() << '\n';
+  std::cerr << "lensdesign: " << messageOf(error) << '\n';
   std::cerr << "Usage: " << cli.get_name()
-            << " [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ... | pattern ...; "
-               "'lensdesign --help' tells more\n";
+            << " [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ... | sweep ... | optimize ... | "
+               "pattern ...; 'lensdesign --help' tells more\n";
   return EXIT_USAGE;
 }
 

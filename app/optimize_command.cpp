@@ -4,6 +4,7 @@
 
 #if LENS_HAVE_NLOPT
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -31,13 +32,25 @@ struct OptimizeOptions {
   RunOptions run;
 };
 
+// Whether a figure's name is one of the far-field columns --patterns adds.
+bool isFarFieldFigure(std::string name) {
+  std::replace(name.begin(), name.end(), '-', '_');
+  for (const char* key : {"hpbw_e", "hpbw_h", "sidelobe_e", "sidelobe_h", "sidelobe", "cross_peak"}) {
+    if (name == key || name.rfind(std::string(key) + "_", 0) == 0) return true;
+  }
+  return false;
+}
+
 std::size_t figureColumn(const std::vector<sweep::Column>& columns, const std::string& option,
                          const std::string& name) {
   const int index = sweep::columnIndex(columns, name);
   if (index >= 0) return static_cast<std::size_t>(index);
   std::string names;
   for (const auto& column : columns) names += (names.empty() ? "" : ", ") + column.key;
-  throw CLI::ValidationError(option, "a figure of the design (" + names + ") is expected, got '" + name + "'");
+  std::string hint;
+  if (isFarFieldFigure(name)) hint = " (the far-field figures need --patterns, with --frequency and --unit)";
+  throw CLI::ValidationError(option,
+                             "a figure of the design (" + names + ") is expected, got '" + name + "'" + hint);
 }
 
 // The problem the options state; without columns, its free parameters alone.

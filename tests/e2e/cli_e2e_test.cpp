@@ -50,7 +50,7 @@ lenstest::ProgramRun runWithArguments(const TempFolder& folder, const std::vecto
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 const std::string USAGE_HINT =
-    "Usage: lensdesign [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ... | pattern ...; "
+    "Usage: lensdesign [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ... | sweep ... | optimize ... | pattern ...; "
     "'lensdesign --help' tells more\n";
 
 TEST(CommandLine, ArgumentVectorsGiveTheirStatusAndFirstLine) {

@@ -229,7 +229,7 @@ TEST(DesignCommand, BadCommandLines) {
        "--edge-thickness: a number of 0 or more is expected, got '-1'"},
       {lens + "--step 1 --side left", "--side: inner or outer is expected, got 'left'"},
       {lens + "--step 1 --surface cone", "--surface: flat or sphere is expected, got 'cone'"},
-      {lens, "--step or --samples is required"},
+      {lens + "--step 1 --eps 3", "--eps: given once is expected, got it 2 times"},
       {lens + "--step 1 --samples 11", "--step excludes --samples"},
       {lens + "--step 1e-6",
        "--step: a step giving 2 to 1000000 samples over the radius is expected, got 10000001 samples"},
