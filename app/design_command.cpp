@@ -24,11 +24,12 @@
 
 #include "app/design_options.h"
 #include "app/design_report.h"
-#include "app/exit_status.h"
 #include "app/output_run.h"
 #include "app/radiation_options.h"
 #include "app/step_client.h"
 #include "chart/chart.h"
+#include "files/exit_status.h"
+#include "files/output_files.h"
 #include "lens/dimensions.h"
 #include "lens/dxf_section.h"
 #include "lens/lens_synthesis.h"
@@ -38,7 +39,6 @@
 #include "radiation/budget_writers.h"
 #include "radiation/design_patterns.h"
 #include "radiation/pattern_writers.h"
-#include "records/output_files.h"
 #include "report/report_page.h"
 
 namespace app {
@@ -146,7 +146,7 @@ int analyseRadiation(std::ostream& summary, const lens::Design& design, const ra
   const radiation::Analysis& analysis = result.emplace(radiation::analyse(design.request, request));
   if (!analysis.ok()) {
     line(summary, "No radiation analysis: %s", analysis.failure.c_str());
-    return EXIT_NO_LENS;
+    return files::EXIT_NO_LENS;
   }
   const radiation::BudgetContext context{&request, o.unit};
   if (wantsPatterns(o, r)) patterns = radiation::designPatterns(design.request, request, r.thetaStep);
@@ -170,11 +170,11 @@ int analyseRadiation(std::ostream& summary, const lens::Design& design, const ra
 struct OutputName {
   const char* option;
   const std::string& path;
-  records::Content content;
+  files::Content content;
 };
 
 std::vector<OutputName> outputNames(const DesignOptions& o, const RadiationOptions& r) {
-  using records::Content;
+  using files::Content;
   return {{"--csv", o.csv, Content::Text},         {"--stl", o.stl, Content::Binary},
           {"--svg", o.svg, Content::Text},         {"--dxf", o.dxf, Content::Text},
           {"--step-file", o.stepFile, Content::Text}, {"--json", r.json, Content::Text},
@@ -184,10 +184,10 @@ std::vector<OutputName> outputNames(const DesignOptions& o, const RadiationOptio
 
 // Claims every file named before any work: names that give one file two
 // roles, or binary content to standard output, are command-line errors.
-void claimOutputs(records::OutputFiles& files, const std::vector<OutputName>& outputs) {
+void claimOutputs(files::OutputFiles& files, const std::vector<OutputName>& outputs) {
   try {
     for (const OutputName& output : outputs) files.claim(fileOf(output.option), output.path, output.content);
-  } catch (const records::OutputRefusal& refusal) {
+  } catch (const files::OutputRefusal& refusal) {
     throw CLI::ValidationError(refusal.what());
   }
 }
@@ -209,11 +209,11 @@ void checkScale(const lens::Design& design, double scale) {
 // The solid, refused before anything is printed when its file would be too large.
 lens::StlSolid plannedSolid(const lens::Design& design, const DesignOptions& o) {
   lens::StlSolid solid(design, o.segments, o.scale);
-  if (solid.bytes() > records::MAX_OUTPUT_BYTES) {
+  if (solid.bytes() > files::MAX_OUTPUT_BYTES) {
     throw CLI::ValidationError(
         "--segments", "a solid of at most 2 GiB is expected; --segments " + std::to_string(o.segments) +
                           " over " + std::to_string(design.samples.size()) + " samples gives " +
-                          std::to_string(solid.facetCount()) + " facets, " + records::sizeText(solid.bytes()) +
+                          std::to_string(solid.facetCount()) + " facets, " + files::sizeText(solid.bytes()) +
                           " of STL (fewer --segments or samples)");
   }
   return solid;
@@ -228,17 +228,17 @@ int64_t rayStepOf(const lens::Design& design, const DesignOptions& o) {
 
 // Designs, analyses and writes; every file through `files`.
 int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI::App* command,
-                   records::OutputFiles& files) {
+                   files::OutputFiles& files) {
   checkCombination(o);
   checkRadiationCombination(o, r);
   claimOutputs(files, outputNames(o, r));
   // Feed tables are read before anything is written.
   std::string ioError;
   const radiation::AnalysisRequest analysisRequest = analysisRequestOf(o, r, ioError);
-  if (!ioError.empty()) throw records::StopRun(EXIT_IO_ERROR, ioError);
+  if (!ioError.empty()) throw files::StopRun(files::EXIT_IO_ERROR, ioError);
   std::ostream& summary = files.summary();
   const std::optional<lens::Design> designed = designOf(o, summary);
-  if (!designed) return EXIT_NO_LENS;
+  if (!designed) return files::EXIT_NO_LENS;
   const lens::Design& design = *designed;
   files.throwIfStopped();
   const double shift = design.complete() ? axialShiftOf(design, o) : 0.0;
@@ -248,7 +248,7 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
     solid.emplace(plannedSolid(shift == 0.0 ? design : movedAlongAxis(design, shift), o));
   }
   printDesign(summary, design);
-  if (!design.complete()) return EXIT_NO_LENS;
+  if (!design.complete()) return files::EXIT_NO_LENS;
   printDimensions(summary, lens::dimensionsOf(design), o);
 
   const int64_t rayStep = rayStepOf(design, o);
@@ -257,7 +257,7 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
   const auto profile = [&](double chordError) {
     auto fine = lens::fineProfile(design.request, chordError * design.request.radius);
     if (fine.feedFace.empty()) {
-      throw records::StopRun(EXIT_INTERNAL,
+      throw files::StopRun(files::EXIT_INTERNAL,
                              "internal error: the faces cannot be re-synthesised finely enough for the DXF and STEP");
     }
     return fine;
@@ -266,7 +266,7 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
   if (!o.dxf.empty()) rendered.emplace_back("--dxf", lens::dxfSection(lens::sectionOutline(profile(1e-6)), shift, o.unit));
   if (!o.stepFile.empty()) {
     auto step = stepThroughHelper({profile(1e-4), shift, o.unit});
-    if (!step.problem.empty()) throw records::StopRun(EXIT_INTERNAL, "internal error: " + step.problem);
+    if (!step.problem.empty()) throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + step.problem);
     rendered.emplace_back("--step-file", std::move(step.bytes));
   }
   std::optional<radiation::Analysis> analysis;
@@ -290,7 +290,7 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
     files.write(fileOf(file.first), [&bytes](std::ostream& out) { out << bytes; });
   }
   files.commit();
-  return EXIT_DONE;
+  return files::EXIT_DONE;
 }
 
 }  // namespace
@@ -298,9 +298,9 @@ int designAndWrite(const DesignOptions& o, const RadiationOptions& r, const CLI:
 // Every file whole or untouched: a failure or an interrupt leaves them as
 // they were, with one line saying what happened.
 int runDesign(const DesignOptions& o, const RadiationOptions& r, const CLI::App* command) {
-  return runWithOutputFiles([&](records::OutputFiles& files) {
+  return runWithOutputFiles([&](files::OutputFiles& files) {
     const int status = designAndWrite(o, r, command, files);
-    if (status != EXIT_DONE) files.summary().flush();
+    if (status != files::EXIT_DONE) files.summary().flush();
     return status;
   });
 }
@@ -308,7 +308,7 @@ int runDesign(const DesignOptions& o, const RadiationOptions& r, const CLI::App*
 std::optional<report::DesignReport> designReportOf(const DesignOptions& o, const RadiationOptions& r) {
   std::string ioError;
   const radiation::AnalysisRequest analysisRequest = analysisRequestOf(o, r, ioError);
-  if (!ioError.empty()) throw records::StopRun(EXIT_IO_ERROR, ioError);
+  if (!ioError.empty()) throw files::StopRun(files::EXIT_IO_ERROR, ioError);
   std::ostringstream unused;
   const std::optional<lens::Design> design = designOf(o, unused);
   if (!design || !design->complete()) return std::nullopt;

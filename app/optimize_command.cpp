@@ -13,10 +13,10 @@
 #include "app/cobyla_client.h"
 #include "app/design_command.h"
 #include "app/design_options.h"
-#include "app/exit_status.h"
 #include "app/parameter_options.h"
+#include "files/exit_status.h"
+#include "files/stop_signals.h"
 #include "optimize/optimizer.h"
-#include "records/stop_signals.h"
 #include "sweep/design_evaluator.h"
 #include "sweep/table_writers.h"
 
@@ -113,7 +113,7 @@ int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const 
   sweep::DesignCase base = designCaseOf(o, r, s.run, readError);
   if (!readError.empty()) {
     std::cerr << "lensdesign: " << readError << '\n';
-    return EXIT_IO_ERROR;
+    return files::EXIT_IO_ERROR;
   }
   const sweep::DesignEvaluator evaluator(std::move(base), parameters);
   // Every point has the columns of the lower corner.
@@ -124,14 +124,14 @@ int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const 
   if (!cobylaAvailable()) {
     std::cerr << "lensdesign: internal error: this build's local search helper lensdesign-cobyla ("
               << cobylaHelperPath() << ") is missing\n";
-    return EXIT_INTERNAL;
+    return files::EXIT_INTERNAL;
   }
-  records::installStopSignals();
+  files::installStopSignals();
   ProgressLine progress(s.run.quiet);
   optimize::Settings settings;
   settings.localSearch = cobylaThroughHelper(cobylaHelperPath());
   settings.jobs = sweep::jobsFor(s.run.jobs);
-  settings.stopRequested = [] { return records::pendingStopSignal() != 0; };
+  settings.stopRequested = [] { return files::pendingStopSignal() != 0; };
   settings.progress = [&](std::size_t done, std::size_t total, double seconds) { progress.show(done, total, seconds); };
   const auto outcome = [&] {
     try {
@@ -157,7 +157,7 @@ int runOptimize(CLI::App& command, DesignOptions& o, RadiationOptions& r, const 
                 << columns[c.column].header() << " = " << sweep::shortest(figure.value_or(NAN)) << ", "
                 << outcome.evaluations << " designs evaluated)\n";
     }
-    return EXIT_NO_LENS;
+    return files::EXIT_NO_LENS;
   }
   std::ostream& summary = (o.csv == "-" || r.json == "-") ? std::cerr : std::cout;
   printOptimum(summary, problem, outcome, columns);
@@ -196,7 +196,7 @@ void addOptimizeCommand(CLI::App& cli, int& status) {
 
 #include <iostream>
 
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 
 namespace app {
 
@@ -206,7 +206,7 @@ void addOptimizeCommand(CLI::App& cli, int& status) {
   command->allow_extras();
   command->callback([&status] {
     std::cerr << "lensdesign: optimize: this build lacks NLopt; the Debian package libnlopt-cxx-dev brings it\n";
-    status = EXIT_USAGE;
+    status = files::EXIT_USAGE;
   });
 }
 

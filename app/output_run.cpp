@@ -2,17 +2,17 @@
 
 #include <iostream>
 
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 
 namespace app {
 
-int runWithOutputFiles(const std::function<int(records::OutputFiles&)>& work) {
+int runWithOutputFiles(const std::function<int(files::OutputFiles&)>& work) {
   try {
-    records::OutputFiles files(std::cout, std::cerr);
+    files::OutputFiles files(std::cout, std::cerr);
     return work(files);
-  } catch (const records::StopRun& stop) {
+  } catch (const files::StopRun& stop) {
     std::cout.flush();
-    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
+    std::cerr << "lensdesign: " << (stop.status() == files::EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
               << '\n';
     return stop.status();
   }

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "records/output_files.h"
+#include "files/output_files.h"
 
 namespace app {
 
-int runWithOutputFiles(const std::function<int(records::OutputFiles&)>& work);
+int runWithOutputFiles(const std::function<int(files::OutputFiles&)>& work);
 
 // The role of an option's file in messages: "the file of --csv".
 inline std::string fileOf(const char* option) { return std::string("the file of ") + option; }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <variant>
 
+#include "files/whole_file.h"
 #include "radiation/feed.h"
 
 namespace app {
@@ -27,23 +28,6 @@ radiation::Matching matchingOf(const std::string& word) {
   if (word == "outer") return radiation::Matching::Outer;
   if (word == "both") return radiation::Matching::Both;
   return radiation::Matching::None;
-}
-
-// The whole file, or the system's reason it cannot be read.
-bool readWholeFile(const std::string& path, std::string& text, std::string& reason) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  text = bytes.str();
-  return true;
 }
 
 }  // namespace
@@ -112,12 +96,12 @@ radiation::AnalysisRequest analysisRequestOf(const DesignOptions& o, const Radia
       request.feeds.push_back(radiation::analyticFeed(model));
       continue;
     }
-    std::string bytes, reason;
-    if (!readWholeFile(model.file, bytes, reason)) {
-      ioError = "cannot read '" + model.file + "': " + reason;
+    const files::WholeFile file = files::readWholeFile(model.file);
+    if (!file.read()) {
+      ioError = "cannot read '" + model.file + "': " + file.reason;
       return request;
     }
-    const auto table = radiation::readFeedTable(bytes, model.file);
+    const auto table = radiation::readFeedTable(file.bytes, model.file);
     if (const auto* refusal = std::get_if<std::string>(&table)) throw CLI::ValidationError("--feed", *refusal);
     request.feeds.push_back(radiation::tableFeed(std::get<radiation::FeedTable>(table), model.file));
   }

@@ -15,10 +15,10 @@
 #include "app/design_command.h"
 #include "app/design_options.h"
 #include "app/design_report.h"
-#include "app/exit_status.h"
 #include "app/output_run.h"
 #include "app/parameter_options.h"
-#include "records/output_files.h"
+#include "files/exit_status.h"
+#include "files/output_files.h"
 #include "report/report_page.h"
 #include "sweep/design_evaluator.h"
 #include "sweep/grid.h"
@@ -37,13 +37,13 @@ struct SweepOptions {
 
 // Claims the tables and the chart before any work: a name that gives one file
 // two roles is a command-line error.
-void claimOutputs(records::OutputFiles& files, const DesignOptions& o, const RadiationOptions& r) {
+void claimOutputs(files::OutputFiles& files, const DesignOptions& o, const RadiationOptions& r) {
   try {
-    files.claim(fileOf("--csv"), o.csv, records::Content::Text);
-    files.claim(fileOf("--json"), r.json, records::Content::Text);
-    files.claim(fileOf("--svg"), o.svg, records::Content::Text);
-    files.claim(fileOf("--report"), o.report, records::Content::Text);
-  } catch (const records::OutputRefusal& refusal) {
+    files.claim(fileOf("--csv"), o.csv, files::Content::Text);
+    files.claim(fileOf("--json"), r.json, files::Content::Text);
+    files.claim(fileOf("--svg"), o.svg, files::Content::Text);
+    files.claim(fileOf("--report"), o.report, files::Content::Text);
+  } catch (const files::OutputRefusal& refusal) {
     throw CLI::ValidationError(refusal.what());
   }
 }
@@ -244,7 +244,7 @@ std::string sweepReport(CLI::App& command, DesignOptions& o, RadiationOptions& r
 // row; an interrupt completes them with the rows finished so far, marks the
 // JSON incomplete and leaves the chart unwritten.
 int sweepAndWrite(CLI::App& command, DesignOptions& o, RadiationOptions& r, const SweepOptions& s,
-                  records::OutputFiles& files) {
+                  files::OutputFiles& files) {
   const auto axes = readAxes(s.vary);
   std::vector<sweep::Parameter> parameters;
   std::vector<ParameterValues> values;
@@ -260,7 +260,7 @@ int sweepAndWrite(CLI::App& command, DesignOptions& o, RadiationOptions& r, cons
 
   std::string readError;
   sweep::DesignCase base = designCaseOf(o, r, s.run, readError);
-  if (!readError.empty()) throw records::StopRun(EXIT_IO_ERROR, readError);
+  if (!readError.empty()) throw files::StopRun(files::EXIT_IO_ERROR, readError);
   const sweep::Grid grid(axes);
   const sweep::DesignEvaluator evaluator(std::move(base), parameters);
   std::vector<double> firstValues(parameters.size());
@@ -370,13 +370,13 @@ int sweepAndWrite(CLI::App& command, DesignOptions& o, RadiationOptions& r, cons
   summary << "Sweep: " << counts << '\n';
   if (best) summary << "  " << bestText << '\n';
   files.commit();
-  return EXIT_DONE;
+  return files::EXIT_DONE;
 }
 
 // Every file whole or untouched (or, after an interrupt, whole rows): a
 // failure leaves them as they were, with one line saying what happened.
 int runSweep(CLI::App& command, DesignOptions& o, RadiationOptions& r, const SweepOptions& s) {
-  return runWithOutputFiles([&](records::OutputFiles& files) { return sweepAndWrite(command, o, r, s, files); });
+  return runWithOutputFiles([&](files::OutputFiles& files) { return sweepAndWrite(command, o, r, s, files); });
 }
 
 }  // namespace
