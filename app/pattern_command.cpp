@@ -5,15 +5,10 @@
 // the signal, and every file asked for is whole or untouched.
 #include "app/pattern_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <numbers>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 

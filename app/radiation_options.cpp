@@ -1,9 +1,5 @@
 #include "app/radiation_options.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <variant>
 
 #include "files/whole_file.h"
