@@ -6,7 +6,7 @@
 #include <iostream>
 #include <variant>
 
-#include "records/stop_signals.h"
+#include "files/stop_signals.h"
 #include "radiation/feed.h"
 #include "sweep/progress.h"
 #include "sweep/table_writers.h"
@@ -102,8 +102,8 @@ void addRunOptions(CLI::App& command, RunOptions& options) {
 }
 
 int stoppedBySignal(const std::string& what) {
-  const int signal = records::pendingStopSignal();
-  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "SIGINT";
+  const int signal = files::pendingStopSignal();
+  const char* name = files::signalName(signal != 0 ? signal : SIGINT);
   std::cout.flush();
   std::cerr << "lensdesign: stopped by " << name << "; " << what << '\n';
   return 128 + (signal != 0 ? signal : SIGINT);

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "records/channels.h"
+#include "files/exit_status.h"
 
-namespace records {
+namespace files {
 
 // What an output holds: only text may go to standard output.
 enum class Content { Text, Binary };
@@ -42,7 +42,7 @@ inline constexpr std::uint64_t MAX_OUTPUT_BYTES = std::uint64_t{2} << 30;
 // to standard output: a command-line error.
 class OutputRefusal : public StopRun {
  public:
-  explicit OutputRefusal(const std::string& what) : StopRun(64, what) {}
+  explicit OutputRefusal(const std::string& what) : StopRun(EXIT_USAGE, what) {}
 };
 
 class OutputFiles {
@@ -117,4 +117,4 @@ std::string sizeText(std::uint64_t bytes);
 // no file was changed".
 std::string stoppedWithoutChange(int signal);
 
-}  // namespace records
+}  // namespace files

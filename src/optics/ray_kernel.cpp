@@ -1,8 +1,8 @@
-#include "design/ray_kernel.h"
+#include "optics/ray_kernel.h"
 
 #include <cmath>
 
-namespace design {
+namespace optics {
 
 template <class Real>
 Real DOT(const Vec3T<Real>& A, const Vec3T<Real>& B) {
@@ -190,4 +190,4 @@ LENS_RAY_KERNEL_FOR(float)
 LENS_RAY_KERNEL_FOR(double)
 #undef LENS_RAY_KERNEL_FOR
 
-}  // namespace design
+}  // namespace optics

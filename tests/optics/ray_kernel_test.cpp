@@ -1,4 +1,4 @@
-#include "design/ray_kernel.h"
+#include "optics/ray_kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using design::Vec3;
+using optics::Vec3;
 
 Vec3 vec(float z, float r, float y = 0.0f) {
   Vec3 v;
@@ -19,13 +19,13 @@ Vec3 vec(float z, float r, float y = 0.0f) {
 
 TEST(DOT, AccumulatesFromTheFirstComponent) {
   // From k = 1: 1, then 1e8 + 1 rounds to 1e8, then 0. From k = 3 it would be 1.
-  EXPECT_EQ(design::DOT(vec(1.0f, 1.0e8f, -1.0e8f), vec(1.0f, 1.0f, 1.0f)), 0.0f);
-  EXPECT_EQ(design::DOT(vec(1.0f, 2.0f, 3.0f), vec(4.0f, 5.0f, 6.0f)), 32.0f);
+  EXPECT_EQ(optics::DOT(vec(1.0f, 1.0e8f, -1.0e8f), vec(1.0f, 1.0f, 1.0f)), 0.0f);
+  EXPECT_EQ(optics::DOT(vec(1.0f, 2.0f, 3.0f), vec(4.0f, 5.0f, 6.0f)), 32.0f);
 }
 
 TEST(VLINC, CombinesEveryComponent) {
   Vec3 Z;
-  design::VLINC(2.0f, vec(1.0f, 2.0f, 3.0f), -1.0f, vec(0.5f, 0.25f, 6.0f), Z);
+  optics::VLINC(2.0f, vec(1.0f, 2.0f, 3.0f), -1.0f, vec(0.5f, 0.25f, 6.0f), Z);
   EXPECT_EQ(Z(1), 1.5f);
   EXPECT_EQ(Z(2), 3.75f);
   EXPECT_EQ(Z(3), 0.0f);
@@ -37,7 +37,7 @@ TEST(RRDIR, NormalIncidenceKeepsTheDirection) {
   for (const auto& n : indices) {
     Vec3 T = vec(9.0f, 9.0f, 9.0f);
     int32_t OK = -5;
-    design::RRDIR(S, S, n[0], n[1], T, OK);
+    optics::RRDIR(S, S, n[0], n[1], T, OK);
     EXPECT_EQ(OK, 1) << n[0] << " into " << n[1];
     EXPECT_NEAR(T(1), 0.6f, 1e-6f);
     EXPECT_NEAR(T(2), 0.8f, 1e-6f);
@@ -50,7 +50,7 @@ TEST(RRDIR, ObliqueRayFollowsSnellsLaw) {
   const Vec3 S = vec(std::cos(incidence), std::sin(incidence));
   Vec3 T;
   int32_t OK = 0;
-  design::RRDIR(S, vec(1.0f, 0.0f), 1.0f, 1.5f, T, OK);
+  optics::RRDIR(S, vec(1.0f, 0.0f), 1.0f, 1.5f, T, OK);
   EXPECT_EQ(OK, 1);
   EXPECT_NEAR(T(2), std::sin(incidence) / 1.5f, 1e-6f);
   EXPECT_NEAR(T(1) * T(1) + T(2) * T(2), 1.0f, 1e-6f);
@@ -67,7 +67,7 @@ TEST(RRDIR, NoRefractedRayReturnsTheNormal) {
     const Vec3 N = vec(1.0f, 0.0f);
     Vec3 T = vec(7.0f, 7.0f, 7.0f);
     int32_t OK = 1;
-    design::RRDIR(S, N, 2.0f, 1.0f, T, OK);
+    optics::RRDIR(S, N, 2.0f, 1.0f, T, OK);
     EXPECT_EQ(OK, 0) << d;
     EXPECT_EQ(T(1), 1.0f);
     EXPECT_EQ(T(2), 0.0f);
@@ -82,7 +82,7 @@ TEST(RRDIR, NoLengthLeavesTheDirectionUntouched) {
   for (const Vec3* S : {&zero, &undefined}) {
     Vec3 T = vec(7.0f, 8.0f, 9.0f);
     int32_t OK = 1;
-    design::RRDIR(*S, *S, 1.0f, 2.0f, T, OK);
+    optics::RRDIR(*S, *S, 1.0f, 2.0f, T, OK);
     EXPECT_EQ(OK, 0);
     EXPECT_EQ(T(1), 7.0f);
     EXPECT_EQ(T(2), 8.0f);
@@ -99,7 +99,7 @@ struct AxialTrace {
 
 AxialTrace traceAxis(float P, float D, float n, float start) {
   AxialTrace trace{start};
-  design::LS2XY(D, 0.0f, P, D, n, vec(1.0f, 0.0f), trace.t, trace.z2, trace.r2, trace.flag,
+  optics::LS2XY(D, 0.0f, P, D, n, vec(1.0f, 0.0f), trace.t, trace.z2, trace.r2, trace.flag,
                 trace.corrections);
   return trace;
 }
@@ -142,7 +142,7 @@ TEST(LS2XY, ResidualOfExactlyTheToleranceConverges) {
   for (const Case& c : cases) {
     float t = 0.0f, z2 = 0.0f, r2 = 0.0f;
     int32_t flag = 0, corrections = -1;
-    design::LS2XY(1.0f, 0.0f, c.P, 0.0f, 1.5f, vec(1.0f, 0.0f), t, z2, r2, flag, corrections);
+    optics::LS2XY(1.0f, 0.0f, c.P, 0.0f, 1.5f, vec(1.0f, 0.0f), t, z2, r2, flag, corrections);
     EXPECT_EQ(flag, 1) << c.P;
     EXPECT_EQ(corrections == 0, c.withoutCorrection) << c.P;
   }
@@ -151,7 +151,7 @@ TEST(LS2XY, ResidualOfExactlyTheToleranceConverges) {
 TEST(LS2XY, PointAtTheFeedIsRejectedWithoutTracing) {
   float t = 3.0f, z2 = 5.0f, r2 = 5.0f;
   int32_t flag = 0, corrections = -1;
-  design::LS2XY(0.0f, 0.0f, 15.0f, 10.0f, 1.6f, vec(1.0f, 0.0f), t, z2, r2, flag, corrections);
+  optics::LS2XY(0.0f, 0.0f, 15.0f, 10.0f, 1.6f, vec(1.0f, 0.0f), t, z2, r2, flag, corrections);
   EXPECT_EQ(flag, -1);
   EXPECT_EQ(corrections, 0);
   EXPECT_EQ(t, 3.0f);
@@ -163,7 +163,7 @@ TEST(LS2XY, UndefinedPointEndsAfterEveryCorrection) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   float t = 3.0f, z2 = 0.0f, r2 = 0.0f;
   int32_t flag = 0, corrections = -1;
-  design::LS2XY(nan, 2.0f, 15.0f, 10.0f, 1.6f, vec(1.0f, 0.0f), t, z2, r2, flag, corrections);
+  optics::LS2XY(nan, 2.0f, 15.0f, 10.0f, 1.6f, vec(1.0f, 0.0f), t, z2, r2, flag, corrections);
   EXPECT_EQ(flag, -1);
   EXPECT_EQ(corrections, 161);
 }
@@ -172,7 +172,7 @@ TEST(LS1XY, AxialFlatFaceTracesBackAlongTheAxis) {
   const float P = 15.742f, D = 10.0f, n = 1.6f;
   float z1 = -1.0f, r1 = -1.0f, t = 7.904f;
   int32_t flag = 0, corrections = -1;
-  design::LS1XY(z1, r1, P, D, n, vec(-1.0f, 0.0f), t, D, 0.0f, flag, corrections);
+  optics::LS1XY(z1, r1, P, D, n, vec(-1.0f, 0.0f), t, D, 0.0f, flag, corrections);
   EXPECT_EQ(flag, 1);
   EXPECT_EQ(r1, 0.0f);
   EXPECT_EQ(z1, D - t);
@@ -183,7 +183,7 @@ TEST(LS1XY, AxialFlatFaceTracesBackAlongTheAxis) {
 TEST(LS1XY, IndexThreeNeverConverges) {
   float z1 = 0.0f, r1 = 0.0f, t = 2.0f;
   int32_t flag = 0, corrections = -1;
-  design::LS1XY(z1, r1, 16.0f, 10.0f, 3.0f, vec(-1.0f, 0.0f), t, 10.0f, 0.0f, flag, corrections);
+  optics::LS1XY(z1, r1, 16.0f, 10.0f, 3.0f, vec(-1.0f, 0.0f), t, 10.0f, 0.0f, flag, corrections);
   EXPECT_EQ(flag, -1);
   EXPECT_EQ(corrections, 161);
 }

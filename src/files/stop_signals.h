@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace records {
+namespace files {
 
 // Installs the handlers. A second interrupt of the same kind while the first
 // is being handled ends the program at once, the way it would end without them.
@@ -32,4 +32,4 @@ const char* signalName(int signal);
 void removeOnAbort(const std::string& path);
 void forgetOnAbort(const std::string& path);
 
-}  // namespace records
+}  // namespace files

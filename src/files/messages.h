@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace records {
+namespace files {
 
 // The text with every byte outside printable ASCII written as \xHH and the
 // backslash itself as \\; nothing is dropped, so a NUL cuts nothing.
@@ -21,4 +21,4 @@ std::string systemReason(int errorNumber);
 // True when the text holds a control byte (below 0x20, or 0x7f).
 bool hasControlByte(std::string_view text);
 
-}  // namespace records
+}  // namespace files

@@ -5,7 +5,7 @@
 
 #include "numeric/one_based.h"
 
-namespace design {
+namespace dialogue_design {
 
 inline constexpr int32_t MAX_SAMPLES = 3501;           // samples from the axis to the rim
 inline constexpr int32_t MAX_ENTRIES = 2 * MAX_SAMPLES - 1;  // mirrored meridian section
@@ -32,4 +32,4 @@ struct HalfTables {
   int32_t surfaceType = 1;  // 1 flat, 2 sphere centre at or before the rim, 3 beyond it
 };
 
-}  // namespace design
+}  // namespace dialogue_design

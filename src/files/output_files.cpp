@@ -1,4 +1,4 @@
-#include "records/output_files.h"
+#include "files/output_files.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,20 +11,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "records/messages.h"
-#include "records/stop_signals.h"
+#include "files/messages.h"
+#include "files/stop_signals.h"
 
-namespace records {
+namespace files {
 namespace {
 
 namespace fs = std::filesystem;
 
 StopRun failure(const std::string& path, int errorNumber) {
-  const std::string file = path == "-" ? std::string("the standard output") : records::quoted(path);
-  return StopRun(2, "cannot write " + file + ": " + systemReason(errorNumber));
+  const std::string file = path == "-" ? std::string("the standard output") : files::quoted(path);
+  return StopRun(EXIT_IO_ERROR, "cannot write " + file + ": " + systemReason(errorNumber));
 }
 
-[[noreturn]] void throwStop(int signal) { throw StopRun(128 + signal, stoppedWithoutChange(signal)); }
+[[noreturn]] void throwStop(int signal) { throw StopRun(exitStatusAfterSignal(signal), stoppedWithoutChange(signal)); }
 
 // The file a name leads to: symbolic links followed (also one that leads
 // nowhere yet), "." and ".." resolved, made absolute.
@@ -216,7 +216,7 @@ void OutputFiles::refuseConflicts(const Output& claim) const {
     // A file may be read twice; it may not be read and written, nor written twice.
     if (claim.way == Way::Input && other->way == Way::Input) continue;
     if (!claim.sameFileAs(*other)) continue;
-    throw OutputRefusal(records::quoted(claim.path) + " is " + other->role + " and " + claim.role +
+    throw OutputRefusal(files::quoted(claim.path) + " is " + other->role + " and " + claim.role +
                         "; one file takes one role");
   }
 }
@@ -344,7 +344,7 @@ void OutputFiles::writeAtPath(const std::string& role,
   try {
     const std::string problem = writeFile(path);
     throwIfStopped();
-    if (!problem.empty()) throw StopRun(2, "cannot write " + records::quoted(output.path) + ": " + problem);
+    if (!problem.empty()) throw StopRun(EXIT_IO_ERROR, "cannot write " + files::quoted(output.path) + ": " + problem);
     if (output.way == Way::Replace) ::chmod(path.c_str(), output.mode);  // it may have been made anew
     output.written = true;
   } catch (...) {
@@ -386,7 +386,7 @@ std::vector<std::string> OutputFiles::commit() {
   errno = 0;
   summaryStream.flush();
   if (!summaryStream) {
-    throw StopRun(2, std::string("cannot write the ") + (toStandardOutput_ ? "error output" : "standard output") +
+    throw StopRun(EXIT_IO_ERROR, std::string("cannot write the ") + (toStandardOutput_ ? "error output" : "standard output") +
                          (errno ? ": " + systemReason(errno) : std::string()) + "; no file was changed");
   }
   std::vector<std::string> names;
@@ -404,4 +404,4 @@ std::vector<std::string> OutputFiles::commit() {
   return names;
 }
 
-}  // namespace records
+}  // namespace files

@@ -13,8 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "records/output_files.h"
-#include "records/stop_signals.h"
+#include "files/output_files.h"
+#include "files/stop_signals.h"
 #include "temp_folder.h"
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using lenstest::readFile;
 using lenstest::TempFolder;
-using records::Content;
+using files::Content;
 
 std::set<std::string> namesIn(const TempFolder& folder) {
   std::set<std::string> names;
@@ -31,13 +31,13 @@ std::set<std::string> namesIn(const TempFolder& folder) {
 }
 
 // Runs `body` with a fresh OutputFiles and returns the status it stopped with (0 if none).
-int statusOf(const std::function<void(records::OutputFiles&)>& body) {
+int statusOf(const std::function<void(files::OutputFiles&)>& body) {
   std::ostringstream console, errors;
   try {
-    records::OutputFiles files(console, errors);
+    files::OutputFiles files(console, errors);
     body(files);
-  } catch (const records::StopRun& stop) {
-    records::clearStopSignal();
+  } catch (const files::StopRun& stop) {
+    files::clearStopSignal();
     return stop.status();
   }
   return 0;
@@ -73,7 +73,7 @@ TEST(OutputFiles, OneFileOneRole) {
       {"/dev/null", "/dev/null", Content::Binary, false, 0},  // devices may take two roles
   };
   for (const Case& c : cases) {
-    const int status = statusOf([&](records::OutputFiles& files) {
+    const int status = statusOf([&](files::OutputFiles& files) {
       files.claim("the first file", c.first, Content::Text);
       if (c.secondIsInput) {
         files.claimInput("a file to read", c.second);
@@ -90,12 +90,12 @@ TEST(OutputFiles, OneFileOneRole) {
 TEST(OutputFiles, RefusalNamesBothRoles) {
   TempFolder folder;
   std::ostringstream console, errors;
-  records::OutputFiles files(console, errors);
+  files::OutputFiles files(console, errors);
   files.claim("the file of --csv", folder.name("x"), Content::Text);
   try {
     files.claim("the file of --stl", folder.path().string() + "/./x", Content::Binary);
     FAIL();
-  } catch (const records::OutputRefusal& refusal) {
+  } catch (const files::OutputRefusal& refusal) {
     EXPECT_EQ(std::string(refusal.what()),
               "'" + folder.path().string() + "/./x' is the file of --csv and the file of --stl; one file takes one role");
   }
@@ -111,7 +111,7 @@ TEST(OutputFiles, WholeOrUntouched) {
   };
   const std::string block(100000, 'n');
   const Case cases[] = {
-      {"renderer throws", [&](std::ostream& out) { out << block; throw records::StopRun(2, "failed"); }, 2},
+      {"renderer throws", [&](std::ostream& out) { out << block; throw files::StopRun(2, "failed"); }, 2},
       {"interrupt while writing", [&](std::ostream& out) { out << block; std::raise(SIGINT); out << block; }, 130},
       {"terminated while writing", [&](std::ostream& out) { out << block; std::raise(SIGTERM); out << block; }, 143},
       {"hung up while writing", [&](std::ostream& out) { out << block; std::raise(SIGHUP); out << block; }, 129},
@@ -122,7 +122,7 @@ TEST(OutputFiles, WholeOrUntouched) {
     folder.file("a.csv", "old table");
     folder.file("b.stl", "old solid");
     ::chmod(folder.name("a.csv").c_str(), 0640);
-    const int status = statusOf([&](records::OutputFiles& files) {
+    const int status = statusOf([&](files::OutputFiles& files) {
       files.claim("A", folder.name("a.csv"), Content::Text);
       files.claim("B", folder.name("b.stl"), Content::Binary);
       files.write("A", [&](std::ostream& out) { out << "new table"; });
@@ -146,7 +146,7 @@ TEST(OutputFiles, ASecondInterruptRemovesTheTemporaryFiles) {
   const pid_t child = ::fork();
   if (child == 0) {
     std::ostringstream console, errors;
-    records::OutputFiles files(console, errors);
+    files::OutputFiles files(console, errors);
     files.claim("A", folder.name("a.csv"), Content::Text);
     files.claim("B", folder.name("b.csv"), Content::Text);
     std::raise(SIGINT);
@@ -163,11 +163,11 @@ TEST(OutputFiles, ASecondInterruptRemovesTheTemporaryFiles) {
 TEST(OutputFiles, AMissingFolderIsFoundWhenClaimed) {
   TempFolder folder;
   std::ostringstream console, errors;
-  records::OutputFiles files(console, errors);
+  files::OutputFiles files(console, errors);
   try {
     files.claim("A", folder.name("no-such-folder/a.csv"), Content::Text);
     FAIL();
-  } catch (const records::StopRun& stop) {
+  } catch (const files::StopRun& stop) {
     EXPECT_EQ(stop.status(), 2);
     EXPECT_EQ(std::string(stop.what()),
               "cannot write '" + folder.name("no-such-folder/a.csv") + "': No such file or directory");
@@ -179,7 +179,7 @@ TEST(OutputFiles, AMissingFolderIsFoundWhenClaimed) {
 TEST(OutputFiles, WrittenByPath) {
   TempFolder folder;
   folder.file("a.step", "old");
-  EXPECT_EQ(statusOf([&](records::OutputFiles& files) {
+  EXPECT_EQ(statusOf([&](files::OutputFiles& files) {
               files.claim("A", folder.name("a.step"), Content::Binary);
               files.writeAtPath("A", [](const std::string& path) {
                 EXPECT_NE(path.find("/.a.step."), std::string::npos) << path;
@@ -190,7 +190,7 @@ TEST(OutputFiles, WrittenByPath) {
             }),
             0);
   EXPECT_EQ(readFile(folder.name("a.step")), "solid");
-  EXPECT_EQ(statusOf([&](records::OutputFiles& files) {
+  EXPECT_EQ(statusOf([&](files::OutputFiles& files) {
               files.claim("A", folder.name("a.step"), Content::Binary);
               files.writeAtPath("A", [](const std::string& path) {
                 std::ofstream(path) << "half";
@@ -209,7 +209,7 @@ TEST(OutputFiles, ASweepCompletesItsRowsOnAStop) {
   std::ostringstream console, errors;
   int rows = 0;
   {
-    records::OutputFiles files(console, errors);
+    files::OutputFiles files(console, errors);
     files.finishOutputsOnStop();
     files.claim("A", folder.name("sweep.csv"), Content::Text);
     std::ostream& table = files.stream("A");
@@ -222,7 +222,7 @@ TEST(OutputFiles, ASweepCompletesItsRowsOnAStop) {
     files.commit();
     EXPECT_EQ(files.stopSignal(), SIGINT);
   }
-  records::clearStopSignal();
+  files::clearStopSignal();
   EXPECT_EQ(rows, 21);
   const std::string table = readFile(folder.name("sweep.csv"));
   EXPECT_EQ(table.size(), 4 + 21 * 10001 + 4u);

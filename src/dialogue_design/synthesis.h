@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "design/lens_profile.h"
-#include "design/ray_kernel.h"
+#include "dialogue_design/lens_profile.h"
+#include "optics/ray_kernel.h"
 
-namespace design {
+namespace dialogue_design {
 
 // The answers of the design dialogue.
 struct DesignParameters {
@@ -40,7 +40,7 @@ int32_t sampleCount(float R, float h);
 struct FacePoint {
   float z = 0.0f;
   float r = 0.0f;
-  Vec3 normal;
+  optics::Vec3 normal;
 };
 FacePoint givenFacePoint(const DesignParameters& lens, float Rs, float r);
 
@@ -57,4 +57,4 @@ struct SynthesisResult {
 SynthesisResult synthesize(const DesignParameters& lens, const DerivedQuantities& derived, float h,
                            int32_t N, LensProfile& profile, HalfTables& half, Samples& pathLength);
 
-}  // namespace design
+}  // namespace dialogue_design

@@ -1,8 +1,8 @@
-#include "design/design_result.h"
+#include "dialogue_design/design_result.h"
 
 #include <cmath>
 
-namespace design {
+namespace dialogue_design {
 namespace {
 
 // Residual factor per correction beyond which 161 corrections cannot bring a
@@ -18,7 +18,7 @@ constexpr float AXIAL_RATE_MATCH = 1.0e-3f;
 float pathRate(const DesignParameters& lens, const DerivedQuantities& derived,
                const FacePoint& given, float startingPath) {
   const float n = derived.n;
-  Vec3 S;
+  optics::Vec3 S;
   if (lens.side == 1) {
     const float L1 = std::sqrt(given.z * given.z + given.r * given.r);
     S(1) = given.z / L1;
@@ -26,9 +26,9 @@ float pathRate(const DesignParameters& lens, const DerivedQuantities& derived,
   } else {
     S(1) = -1.0f;
   }
-  Vec3 U;
+  optics::Vec3 U;
   int32_t refracted = 0;
-  RRDIR(S, given.normal, 1.0f, n, U, refracted);
+  optics::RRDIR(S, given.normal, 1.0f, n, U, refracted);
   if (lens.side == 1) return n - U(1);
   const float z1 = U(1) * startingPath + given.z;
   const float r1 = U(2) * startingPath + given.r;
@@ -68,10 +68,10 @@ std::optional<HiddenFace> firstHiddenSample(const DesignResult& result) {
     if (result.lens.side == 1) {
       const FacePoint given = givenFacePoint(result.lens, result.derived.Rs, half.r1(i));
       const float L1 = std::sqrt(given.z * given.z + given.r * given.r);
-      Vec3 S;
+      optics::Vec3 S;
       S(1) = given.z / L1;
       S(2) = given.r / L1;
-      hidden = DOT(given.normal, S) <= 0.0f;
+      hidden = optics::DOT(given.normal, S) <= 0.0f;
     } else if (i > 1) {
       hidden = !(std::atan2(half.r1(i), half.z1(i)) > std::atan2(half.r1(i - 1), half.z1(i - 1)));
     }
@@ -96,4 +96,4 @@ void traceDesign(DesignResult& result) {
   result.hidden = firstHiddenSample(result);
 }
 
-}  // namespace design
+}  // namespace dialogue_design

@@ -1,8 +1,8 @@
-#include "design/design_table.h"
+#include "dialogue_design/design_table.h"
 
 #include "records/format.h"
 
-namespace design {
+namespace dialogue_design {
 
 using records::FieldE;
 using records::NL;
@@ -28,4 +28,4 @@ void writeTableRow(records::Channels& channels, int32_t first, int32_t second,
                      FieldE{12, 4, pathLength(i)});
 }
 
-}  // namespace design
+}  // namespace dialogue_design

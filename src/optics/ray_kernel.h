@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace design {
+namespace optics {
 
 // Three components: axial (z), radial (r), out of the meridian plane (always 0
 // here, but every routine still works on all three). Indexed from 1.
@@ -123,4 +123,4 @@ inline constexpr float PATH_TOLERANCE = 1.0E-4f;
 // Corrections allowed before a trace gives up.
 inline constexpr int32_t MAX_CORRECTIONS = 161;
 
-}  // namespace design
+}  // namespace optics

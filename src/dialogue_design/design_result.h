@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "design/lens_profile.h"
-#include "design/synthesis.h"
+#include "dialogue_design/lens_profile.h"
+#include "dialogue_design/synthesis.h"
 
-namespace design {
+namespace dialogue_design {
 
 // Why a sample could not be traced, where it can be told.
 // The path correction converges only where 0 < dE/dt < 2; on the axis
@@ -75,4 +75,4 @@ FailureCause failureCause(const DesignParameters& lens, const DerivedQuantities&
 // to the next.
 std::optional<HiddenFace> firstHiddenSample(const DesignResult& result);
 
-}  // namespace design
+}  // namespace dialogue_design

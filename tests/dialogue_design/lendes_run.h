@@ -7,17 +7,17 @@
 #include <sstream>
 #include <string>
 
-#include "design/lendes.h"
+#include "dialogue_design/lendes.h"
 #include "temp_folder.h"
 
-namespace design_test {
+namespace dialogue_design_test {
 
 struct LendesRun {
   std::string console;
   std::string outputFile;
-  design::DesignResult result;
-  const design::LensProfile& profile = result.profile;
-  const design::HalfTables& half = result.half;
+  dialogue_design::DesignResult result;
+  const dialogue_design::LensProfile& profile = result.profile;
+  const dialogue_design::HalfTables& half = result.half;
 };
 
 // consoleReplies are typed on the console; fileReplies, when not empty, are
@@ -38,7 +38,7 @@ inline std::unique_ptr<LendesRun> runLendes(const std::string& consoleReplies,
     }
     channels.openWrite(records::OUTPUT_FILE, (folder.path() / "output.txt").string());
     records::DialogueIo io(channels, replies);
-    design::LENDES(io, run->result);
+    dialogue_design::LENDES(io, run->result);
     channels.close(records::OUTPUT_FILE);
   }
   run->console = out.str();
@@ -46,4 +46,4 @@ inline std::unique_ptr<LendesRun> runLendes(const std::string& consoleReplies,
   return run;
 }
 
-}  // namespace design_test
+}  // namespace dialogue_design_test

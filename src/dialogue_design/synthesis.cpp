@@ -1,9 +1,9 @@
-#include "design/synthesis.h"
+#include "dialogue_design/synthesis.h"
 
 #include <cmath>
 #include <limits>
 
-namespace design {
+namespace dialogue_design {
 namespace {
 
 // a/b with the IEEE result for a zero divisor (infinite, or not a number for
@@ -93,9 +93,9 @@ SynthesisResult synthesize(const DesignParameters& lens, const DerivedQuantities
     float z1 = given.z, r1 = given.r, z2 = given.z, r2 = given.r;
     int32_t flag = 1;
     if (lens.side == 1) {
-      LS2XY(z1, r1, derived.P, lens.D, derived.n, given.normal, t, z2, r2, flag);
+      optics::LS2XY(z1, r1, derived.P, lens.D, derived.n, given.normal, t, z2, r2, flag);
     } else {
-      LS1XY(z1, r1, derived.P, lens.D, derived.n, given.normal, t, z2, r2, flag);
+      optics::LS1XY(z1, r1, derived.P, lens.D, derived.n, given.normal, t, z2, r2, flag);
     }
     if (flag == -1) return result;
     storeSample(i, N, z1, r1, z2, r2, profile, half);
@@ -106,4 +106,4 @@ SynthesisResult synthesize(const DesignParameters& lens, const DerivedQuantities
   return result;
 }
 
-}  // namespace design
+}  // namespace dialogue_design

@@ -1,4 +1,4 @@
-#include "design/synthesis.h"
+#include "dialogue_design/synthesis.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-using design::DesignParameters;
-using design::MAX_SAMPLES;
+using dialogue_design::DesignParameters;
+using dialogue_design::MAX_SAMPLES;
 
 DesignParameters flatInnerLens(float T = 1.0f) {
   DesignParameters lens;
@@ -43,12 +43,12 @@ TEST(SampleCount, TruncatesRadiusOverStepPlusOnePointFour) {
       {-10.0f, 0.0f, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(design::sampleCount(c.R, c.h), c.N) << c.R << " / " << c.h;
+    EXPECT_EQ(dialogue_design::sampleCount(c.R, c.h), c.N) << c.R << " / " << c.h;
   }
 }
 
 TEST(DeriveQuantities, EdgeRayGivesCentreThicknessAndPathTarget) {
-  const auto q = design::deriveQuantities(flatInnerLens());
+  const auto q = dialogue_design::deriveQuantities(flatInnerLens());
   EXPECT_EQ(q.n, 1.6f);
   EXPECT_NEAR(q.F, 14.1421f, 1e-4f);
   EXPECT_NEAR(q.Tc, 7.9036f, 1e-4f);
@@ -58,15 +58,15 @@ TEST(DeriveQuantities, EdgeRayGivesCentreThicknessAndPathTarget) {
   DesignParameters sphere = flatInnerLens();
   sphere.surfaceType = 3;
   sphere.C = 15.0f;
-  EXPECT_NEAR(design::deriveQuantities(sphere).Rs, 11.1803f, 1e-4f);
+  EXPECT_NEAR(dialogue_design::deriveQuantities(sphere).Rs, 11.1803f, 1e-4f);
 }
 
 TEST(DeriveQuantities, IndexOneMakesTheCentreThicknessInfinite) {
   DesignParameters lens = flatInnerLens();
   lens.epsilon = 1.0f;
-  EXPECT_TRUE(std::isinf(design::deriveQuantities(lens).Tc));
+  EXPECT_TRUE(std::isinf(dialogue_design::deriveQuantities(lens).Tc));
   lens.R = 0.0f;  // and F - D = 0 as well
-  EXPECT_TRUE(std::isnan(design::deriveQuantities(lens).Tc));
+  EXPECT_TRUE(std::isnan(dialogue_design::deriveQuantities(lens).Tc));
 }
 
 TEST(GivenFacePoint, NormalsPointIntoTheDielectric) {
@@ -90,7 +90,7 @@ TEST(GivenFacePoint, NormalsPointIntoTheDielectric) {
     lens.side = c.side;
     lens.surfaceType = c.type;
     lens.C = c.C;
-    const auto point = design::givenFacePoint(lens, std::sqrt(125.0f), 2.0f);
+    const auto point = dialogue_design::givenFacePoint(lens, std::sqrt(125.0f), 2.0f);
     SCOPED_TRACE(std::to_string(c.side) + "/" + std::to_string(c.type));
     EXPECT_EQ(point.r, 2.0f);
     EXPECT_EQ(point.z, c.z);
@@ -106,7 +106,7 @@ TEST(GivenFacePoint, AxisPointOfASphereHasTheAxialNormal) {
   lens.C = 15.0f;
   for (int32_t side : {1, 2}) {
     lens.side = side;
-    const auto point = design::givenFacePoint(lens, std::sqrt(125.0f), 0.0f);
+    const auto point = dialogue_design::givenFacePoint(lens, std::sqrt(125.0f), 0.0f);
     EXPECT_EQ(point.normal(1), side == 1 ? 1.0f : -1.0f);
     EXPECT_EQ(point.normal(2), 0.0f);
   }
@@ -115,7 +115,7 @@ TEST(GivenFacePoint, AxisPointOfASphereHasTheAxialNormal) {
 TEST(GivenFacePoint, DegenerateSphereGivesNoPointInsteadOfDividingByZero) {
   DesignParameters lens = flatInnerLens();
   lens.surfaceType = 2;
-  const auto point = design::givenFacePoint(lens, 0.0f, 0.0f);  // radius 0 at r = 0
+  const auto point = dialogue_design::givenFacePoint(lens, 0.0f, 0.0f);  // radius 0 at r = 0
   EXPECT_TRUE(std::isnan(point.normal(1)));
   EXPECT_TRUE(std::isnan(point.normal(2)));
 }
@@ -129,26 +129,26 @@ TEST(FlatInnerFace, AxialSampleStartsWithTheEdgeThicknessAsResidual) {
   };
   for (const Case& c : {Case{0.0f, true}, Case{0.5e-4f, true}, Case{1.0f, false}}) {
     const DesignParameters lens = flatInnerLens(c.T);
-    const auto q = design::deriveQuantities(lens);
-    const auto point = design::givenFacePoint(lens, q.Rs, 0.0f);
+    const auto q = dialogue_design::deriveQuantities(lens);
+    const auto point = dialogue_design::givenFacePoint(lens, q.Rs, 0.0f);
     float t = q.Tc, z2 = 0.0f, r2 = 0.0f;
     int32_t flag = 0, corrections = -1;
-    design::LS2XY(point.z, point.r, q.P, lens.D, q.n, point.normal, t, z2, r2, flag, corrections);
+    optics::LS2XY(point.z, point.r, q.P, lens.D, q.n, point.normal, t, z2, r2, flag, corrections);
     EXPECT_EQ(flag, 1) << c.T;
     EXPECT_EQ(corrections == 0, c.withoutCorrection) << c.T;
   }
 }
 
 struct Tables {
-  design::LensProfile profile;
-  design::HalfTables half;
-  design::Samples pathLength;
+  dialogue_design::LensProfile profile;
+  dialogue_design::HalfTables half;
+  dialogue_design::Samples pathLength;
 };
 
 TEST(Synthesize, CountBeyondTheTablesTracesNothing) {
   auto tables = std::make_unique<Tables>();
   const DesignParameters lens = flatInnerLens();
-  const auto result = design::synthesize(lens, design::deriveQuantities(lens), 0.001f,
+  const auto result = dialogue_design::synthesize(lens, dialogue_design::deriveQuantities(lens), 0.001f,
                                          MAX_SAMPLES + 1, tables->profile, tables->half,
                                          tables->pathLength);
   EXPECT_FALSE(result.converged);
@@ -160,9 +160,9 @@ TEST(Synthesize, FullCapacityDesignReachesTheRim) {
   auto tables = std::make_unique<Tables>();
   const DesignParameters lens = flatInnerLens();
   const float h = 10.0f / 3500.0f;
-  const int32_t N = design::sampleCount(lens.R, h);
+  const int32_t N = dialogue_design::sampleCount(lens.R, h);
   ASSERT_EQ(N, MAX_SAMPLES);
-  const auto result = design::synthesize(lens, design::deriveQuantities(lens), h, N,
+  const auto result = dialogue_design::synthesize(lens, dialogue_design::deriveQuantities(lens), h, N,
                                          tables->profile, tables->half, tables->pathLength);
   EXPECT_TRUE(result.converged);
   EXPECT_EQ(result.samples, N);

@@ -1,13 +1,13 @@
-#include "records/stop_signals.h"
+#include "files/stop_signals.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
 
-#include "records/channels.h"
+#include "files/exit_status.h"
 
-namespace records {
+namespace files {
 namespace {
 
 // The one piece of state a signal handler may touch. It is process-wide by
@@ -92,10 +92,10 @@ int pendingStopSignal() { return noted; }
 void throwIfStopped() {
   const int signal = noted;
   if (signal == 0) return;
-  throw StopRun(128 + signal, std::string("stopped by ") + signalName(signal) +
+  throw StopRun(exitStatusAfterSignal(signal), std::string("stopped by ") + signalName(signal) +
                                   "; every file keeps what was written before");
 }
 
 void clearStopSignal() { noted = 0; }
 
-}  // namespace records
+}  // namespace files

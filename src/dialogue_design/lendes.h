@@ -1,10 +1,10 @@
 // The design dialogue and the synthesis of the unspecified face.
 #pragma once
 
-#include "design/design_result.h"
+#include "dialogue_design/design_result.h"
 #include "records/dialogue_io.h"
 
-namespace design {
+namespace dialogue_design {
 
 // Runs one design: asks its questions from the reply unit, traces the faces,
 // writes the design table from the result to the console and the output file
@@ -12,4 +12,4 @@ namespace design {
 // converge, and asks whether the tor export is wanted.
 void LENDES(records::DialogueIo& io, DesignResult& result);
 
-}  // namespace design
+}  // namespace dialogue_design

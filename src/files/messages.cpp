@@ -1,8 +1,8 @@
-#include "records/messages.h"
+#include "files/messages.h"
 
 #include <cstring>
 
-namespace records {
+namespace files {
 
 std::string escaped(std::string_view text) {
   static constexpr char HEX[] = "0123456789abcdef";
@@ -44,4 +44,4 @@ bool hasControlByte(std::string_view text) {
   return false;
 }
 
-}  // namespace records
+}  // namespace files

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "design/lens_profile.h"
+#include "dialogue_design/lens_profile.h"
 #include "records/channels.h"
 
-namespace design {
+namespace dialogue_design {
 
 void writeTableHeader(records::Channels& channels, int32_t channel);
 
@@ -17,4 +17,4 @@ void writeTableRow(records::Channels& channels, int32_t channel, const HalfTable
 void writeTableRow(records::Channels& channels, int32_t first, int32_t second,
                    const HalfTables& half, const Samples& pathLength, int32_t i);
 
-}  // namespace design
+}  // namespace dialogue_design

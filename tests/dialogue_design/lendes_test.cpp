@@ -1,4 +1,4 @@
-#include "design/lendes.h"
+#include "dialogue_design/lendes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 namespace {
 
 using lenstest::readFile;
-using design_test::runLendes;
+using dialogue_design_test::runLendes;
 
-const std::string FIXTURES = LENS_FIXTURES "/design/";
+const std::string FIXTURES = LENS_FIXTURES "/dialogue_design/";
 
 // Replies for the flat inner face of the worked example, step h.
 std::string flatInner(const std::string& step) {
@@ -133,8 +133,8 @@ TEST(LENDES, OneSampleFillsOneEntry) {
 
 TEST(LENDES, ProfileMirrorsEverySampleAboutTheAxis) {
   const auto run = runLendes(flatInner("1"));
-  const design::LensProfile& p = run->profile;
-  const design::HalfTables& half = run->half;
+  const dialogue_design::LensProfile& p = run->profile;
+  const dialogue_design::HalfTables& half = run->half;
   ASSERT_EQ(p.N, 11);
   EXPECT_EQ(p.epsilon, 2.56f);
   EXPECT_EQ(p.R, 10.0f);
@@ -160,7 +160,7 @@ TEST(LENDES, ProfileMirrorsEverySampleAboutTheAxis) {
 
 TEST(LENDES, FailedDesignKeepsTheSamplesBeforeTheFailure) {
   const auto run = runLendes("1\n2.56\n10 10\n1\n2\n10\n1.5\n");
-  const design::LensProfile& p = run->profile;
+  const dialogue_design::LensProfile& p = run->profile;
   ASSERT_EQ(p.N, 8);
   EXPECT_EQ(p.FAIL, 1);
   EXPECT_EQ(run->half.r1(7), 9.0f);
@@ -177,11 +177,11 @@ TEST(LENDES, EveryDesignStartsWithoutFailure) {
   records::ReplyReader replies(channels);
   channels.openWrite(records::OUTPUT_FILE, (folder.path() / "output.txt").string());
   records::DialogueIo io(channels, replies);
-  auto result = std::make_unique<design::DesignResult>();
-  design::LENDES(io, *result);
+  auto result = std::make_unique<dialogue_design::DesignResult>();
+  dialogue_design::LENDES(io, *result);
   EXPECT_EQ(result->profile.FAIL, 1);
   EXPECT_FALSE(result->converged());
-  design::LENDES(io, *result);
+  dialogue_design::LENDES(io, *result);
   EXPECT_EQ(result->profile.FAIL, 0);
   EXPECT_TRUE(result->converged());
   EXPECT_EQ(result->profile.N, 11);
@@ -344,11 +344,11 @@ TEST(LENDES, SaysWhyADesignCannotBeBuiltOrDesigned) {
 
 TEST(LENDES, ResultHoldsTheFailureAndWhereItHappened) {
   const auto run = runLendes("1\n2.56\n10 10\n1\n2\n10\n1.5\n");
-  const design::DesignResult& result = run->result;
+  const dialogue_design::DesignResult& result = run->result;
   ASSERT_TRUE(result.failure.has_value());
   EXPECT_EQ(result.failure->sample, 8);
   EXPECT_EQ(result.failure->radius, 10.5f);
-  EXPECT_EQ(result.failure->cause, design::FailureCause::BeyondSphere);
+  EXPECT_EQ(result.failure->cause, dialogue_design::FailureCause::BeyondSphere);
   EXPECT_EQ(result.traced, 7);
   EXPECT_EQ(result.N, 8);
   EXPECT_EQ(result.h, 1.5f);

@@ -1,9 +1,9 @@
-#include "design/lendes.h"
+#include "dialogue_design/lendes.h"
 
-#include "design/design_table.h"
+#include "dialogue_design/design_table.h"
 #include "records/format.h"
 
-namespace design {
+namespace dialogue_design {
 namespace {
 
 using records::CONSOLE_OUT;
@@ -178,4 +178,4 @@ void LENDES(records::DialogueIo& io, DesignResult& result) {
   result.exportWanted = records::NYES(io.replies(), answer, askExport) == 1;
 }
 
-}  // namespace design
+}  // namespace dialogue_design
