@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lens/aperture_budget.h"
+#include "lens/cos_half_feed.h"
 #include "lens/dimensions.h"
 #include "lens/lens_synthesis.h"
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <numbers>
 
-#include "lens/aperture_budget.h"
 #include "lens/dimensions.h"
 #include "radiation/pattern_writers.h"
 
