@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "optics/ray_kernel.h"
 #include "lens/safeguarded_root.h"
@@ -153,13 +152,6 @@ Derived derive(const LensRequest& request) {
   derived.edgeRay = std::sqrt(request.radius * request.radius + request.edgeDistance * request.edgeDistance);
   derived.pathTarget = derived.edgeRay + derived.n * request.edgeThickness;
   return derived;
-}
-
-int64_t samplesForStep(double radius, double step) {
-  const double count = radius / step + 1.4;
-  if (std::isnan(count) || count < 1.0) return 0;
-  if (count >= 9.0e18) return std::numeric_limits<int64_t>::max();
-  return static_cast<int64_t>(count);
 }
 
 std::string describe(Failure failure) {
