@@ -4,6 +4,7 @@
 
 #if LENS_HAVE_NLOPT
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
 #include <iostream>

@@ -5,6 +5,7 @@
 // the signal, and every file asked for is whole or untouched.
 #include "app/pattern_command.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>

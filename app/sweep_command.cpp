@@ -4,6 +4,7 @@
 // order. An interrupt completes the tables with the rows finished so far.
 #include "app/sweep_command.h"
 
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 #include <optional>
