@@ -215,9 +215,9 @@ void warnNearCritical(const std::vector<Ray>& rays, std::vector<std::string>& wa
     if (!closest || ray.outerMarginDeg < closest->outerMarginDeg) closest = &ray;
   }
   if (!first) return;
-  warnings.push_back(format(
-      "rays from radius %.6g to %.6g meet the outer face within %.0f deg of total internal reflection "
-      "(closest %.2f deg short, at radius %.6g)",
+  warnings.push_back(fmt::format(
+      "rays from radius {:.6g} to {:.6g} meet the outer face within {:.0f} deg of total internal reflection "
+      "(closest {:.2f} deg short, at radius {:.6g})",
       first->r, last->r, WARNING_MARGIN_DEG, std::max(0.0, closest->outerMarginDeg), closest->r));
 }
 
@@ -257,7 +257,7 @@ Sampled sample(const lens::LensRequest& lens, const Setup& setup, int64_t count)
   for (std::size_t i = 1; i < sampled.rays.size(); ++i) {
     if (!(sampled.rays[i].rho > sampled.rays[i - 1].rho)) {
       sampled.failure = fmt::format("the aperture radius does not rise from the axis to the rim (at radius {:.6g})",
-                               sampled.rays[i].r);
+                                    sampled.rays[i].r);
       return sampled;
     }
   }
@@ -312,7 +312,7 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
     if (analysis.converged || count >= LAST_SAMPLES) {
       if (!analysis.converged) {
         analysis.warnings.push_back(fmt::format("the budget moved by {:.3g} dB on the last doubling of the analysis "
-                                           "sampling (%lld radii)", largest, static_cast<long long>(count)));
+                                                "sampling ({} radii)", largest, static_cast<long long>(count)));
       }
       break;
     }
