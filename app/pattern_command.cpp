@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/design_options.h"
@@ -21,6 +22,7 @@
 #include "files/exit_status.h"
 #include "files/output_files.h"
 #include "files/whole_file.h"
+#include "numeric/constants.h"
 #include "radiation/aperture_field_csv.h"
 #include "radiation/far_field.h"
 #include "radiation/pattern_writers.h"
@@ -28,8 +30,7 @@
 namespace app {
 namespace {
 
-constexpr double SPEED_OF_LIGHT = 299792458.0;  // m/s
-constexpr double MIN_THETA_STEP = 0.001;        // degrees: at most 90001 angles per cut
+constexpr double MIN_THETA_STEP = 0.001;  // degrees: at most 90001 angles per cut
 
 struct PatternOptions {
   std::string fieldFile, unit, pattern, patternSvg, json;
@@ -38,7 +39,7 @@ struct PatternOptions {
 
 // One file, one role: no output written twice, nor over the field it reads,
 // and standard output for one of them at most. Claimed before any work.
-void claimFiles(files::OutputFiles& files, const PatternOptions& o) {
+void claimPatternOutputs(files::OutputFiles& files, const PatternOptions& o) {
   try {
     files.claimInput(fileOf("--aperture-field"), o.fieldFile);
     files.claim(fileOf("--pattern"), o.pattern, files::Content::Text);
@@ -51,24 +52,22 @@ void claimFiles(files::OutputFiles& files, const PatternOptions& o) {
 
 // Reads the field, computes its far field and writes the files asked for.
 int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
-  claimFiles(files, o);
+  claimPatternOutputs(files, o);
   const files::WholeFile field = files::readWholeFile(o.fieldFile);
   if (!field.read()) throw files::StopRun(files::EXIT_IO_ERROR, "cannot read '" + o.fieldFile + "': " + field.reason);
   const radiation::FieldReading reading = radiation::readApertureFieldCsv(field.bytes);
   if (!reading.error.empty()) {
     throw CLI::ValidationError("--aperture-field", "'" + o.fieldFile + "' " + reading.error);
   }
-  const double wavelength = SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
+  const double wavelength = numeric::SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
   const std::vector<radiation::FarField> feeds{radiation::farField(reading.field, wavelength, o.thetaStep)};
   const radiation::PatternFigures& figures = feeds.front().figures;
   files.throwIfStopped();
 
   // With a file on standard output the summary goes to standard error.
-  char heading[256];
-  std::snprintf(heading, sizeof heading, "Aperture field %s: diameter %.6g %s, %.6g GHz (wavelength %.6g %s)\n",
-                o.fieldFile.c_str(), figures.apertureDiameter, o.unit.c_str(), o.frequencyGhz, wavelength,
-                o.unit.c_str());
-  files.summary() << heading << radiation::figuresSummary(figures);
+  files.summary() << fmt::format("Aperture field {}: diameter {:.6g} {}, {:.6g} GHz (wavelength {:.6g} {})\n",
+                                 o.fieldFile, figures.apertureDiameter, o.unit, o.frequencyGhz, wavelength, o.unit)
+                  << radiation::figuresSummary(figures);
 
   if (!o.pattern.empty()) {
     files.write(fileOf("--pattern"), [&](std::ostream& out) { out << radiation::patternCsv(feeds); });

@@ -83,6 +83,9 @@ TEST(ChartSvg, LegendNamesOnlyNamedCurvesAndTextIsEscaped) {
   const std::string svg = chart::svg(sample());
   EXPECT_NE(svg.find(">first</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Gain &amp; loss &lt;dB&gt;</text>"), std::string::npos);
+  chart::Chart hostile = sample();
+  hostile.title = "it's\x01 caf\xe9";
+  EXPECT_NE(chart::svg(hostile).find(">it&#39;s caf\xef\xbf\xbd</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Angle (deg)</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Gain (dBi)</text>"), std::string::npos);
   EXPECT_EQ(all(svg, "(<line x1=\"[^\"]*\" y1=\"[^\"]*\" x2=\"[^\"]*\" y2=\"[^\"]*\" stroke=\"#123456\")").size(), 1u);

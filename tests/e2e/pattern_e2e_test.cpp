@@ -83,6 +83,21 @@ TEST(PatternCommand, UniformDiscGivesItsClosedFormsInEveryFile) {
   EXPECT_GT(fs::file_size(folder.name("cuts.png")), 1000u);
 }
 
+// The summary's first line names the field file however long its name (a
+// 192-character name once cut the line short and lost its line feed).
+TEST(PatternCommand, SummaryNamesAFieldFileOfAnyLength) {
+  for (const std::size_t length : {std::size_t{8}, std::size_t{192}, std::size_t{250}}) {
+    TempFolder folder;
+    const std::string name = std::string(length - 4, 'f') + ".csv";
+    folder.file(name, uniformDisc());
+    const auto run = runPattern(folder, "--aperture-field " + name + " --frequency " + ONE_MM + " --unit mm");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.console.substr(0, run.console.find('\n') + 1),
+              "Aperture field " + name + ": diameter 20 mm, 299.792 GHz (wavelength 1 mm)\n");
+    EXPECT_EQ(run.console.find("  Directivity:"), run.console.find('\n') + 1) << run.console;
+  }
+}
+
 TEST(PatternCommand, RefusesBadInputWithOneLineAndItsStatus) {
   const struct {
     std::string field, arguments;
