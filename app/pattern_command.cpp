@@ -100,15 +100,15 @@ void addPatternCommand(CLI::App& cli, int& status) {
   command->add_option("--aperture-field", o->fieldFile, "CSV of rho,amplitude[,amplitude_h][,phase_deg]")
       ->required()
       ->type_name("FILE");
-  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->check(positive);
+  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->transform(positive);
   command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
       ->required()
-      ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
+      ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   command->add_option("--pattern", o->pattern, "Write the cuts as CSV (- for standard output)")->type_name("FILE");
   command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart (- for standard output)")->type_name("FILE");
   command->add_option("--json", o->json, "Write the figures as JSON (- for standard output)")->type_name("FILE");
   command->add_option("--theta-step", o->thetaStep, "Angle step of the cuts in degrees (default 0.05)")
-      ->check(numberWhere("a step from 0.001 to 90 degrees",
+      ->transform(numberWhere("a step from 0.001 to 90 degrees",
                           [](double v) { return v >= MIN_THETA_STEP && v <= 90.0; }));
   command->callback([&status, o] { status = runPattern(*o); });
 }
