@@ -2,7 +2,8 @@
 // program's client: the same outcome, bit for bit, as the engine in-process;
 // a stop ends it; a helper that fails is named and reaped; the helper alone
 // ends quietly when the program goes; and the program that runs it is a
-// static executable again.
+// static executable again. (The optimize command with a failing helper is
+// among the end-to-end tests.)
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -25,7 +26,6 @@ using lenstest::bowl;
 using lenstest::Bowl;
 using lenstest::CommandRun;
 using lenstest::inProcess;
-using lenstest::runCommandIn;
 using lenstest::TempFolder;
 
 optimize::Settings throughHelper(unsigned jobs, const std::string& path = LENS_COBYLA_HELPER) {
@@ -117,25 +117,6 @@ TEST(LocalSearchHelper, AFailingHelperIsNamedAndReaped) {
   }
 }
 
-// The program copied beside a stand-in: status 70 and one line naming the helper.
-TEST(LocalSearchHelper, TheProgramSaysOneLineAndEndsWith70) {
-  const std::string optimize =
-      "./lensdesign optimize --side inner --eps 2.56 --radius 50 --edge-thickness 1 --samples 1001"
-      " --aperture 60,-10 --frequency 30 --unit mm --free edge-distance=50:250 --maximize gain --jobs 2";
-  for (const std::size_t i : {0, 2}) {  // no helper; a helper killed mid-run
-    SCOPED_TRACE(i);
-    TempFolder folder;
-    std::filesystem::copy_file(LENS_PROGRAM, folder.name("lensdesign"));
-    standIn(folder, FAILING[i]);
-    const CommandRun run = runCommandIn(folder, optimize);
-    EXPECT_EQ(run.status, 70);
-    EXPECT_EQ(run.errors.rfind("lensdesign: internal error: ", 0), 0u) << run.errors;
-    EXPECT_NE(run.errors.find("lensdesign-cobyla"), std::string::npos) << run.errors;
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    EXPECT_EQ(run.out, "");
-  }
-}
-
 // The helper alone, its input given in full: a program that goes after the
 // problem ends it quietly; input it cannot read, one line and status 64.
 TEST(LocalSearchHelper, TheHelperAlone) {
@@ -156,8 +137,8 @@ TEST(LocalSearchHelper, TheHelperAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     TempFolder folder;
-    folder.file("input", c.input);
-    const CommandRun run = runCommandIn(folder, "'" LENS_COBYLA_HELPER "' < input");
+    const CommandRun run =
+        lenstest::runProgram(folder, lenstest::Invocation{.consoleInput = c.input, .program = LENS_COBYLA_HELPER});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
     if (*c.says == '\0') {
