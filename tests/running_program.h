@@ -36,14 +36,14 @@ using CommandRun = ProgramRun;
 
 // How a program is started.
 struct Invocation {
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments{};
   // Typed at the console: written to console-input.txt in the folder and read
   // from there (the dialogue refuses that name as an output file). Without
   // it, standard input is /dev/null.
-  std::optional<std::string> consoleInput;
+  std::optional<std::string> consoleInput{};
   std::string program = LENS_PROGRAM;
   // Where standard output goes instead of being kept, such as /dev/full.
-  std::string outputTo;
+  std::string outputTo{};
   // A full disk: writes past this size fail with EFBIG.
   rlim_t fileSizeLimit = RLIM_INFINITY;
   // The console on pipes held by the test (type, waitFor), standard error in
@@ -87,15 +87,15 @@ class RunningProgram {
     if (pid_ == 0) {
       // Only calls safe between fork and exec from here on.
       if (how.consoleOnPipes) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
         ::close(in[1]);
         ::close(out[0]);
+        becomes(in[0], 0);
+        becomes(out[1], 1);
       } else {
-        ::dup2(::open(input.c_str(), O_RDONLY), 0);
-        ::dup2(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        becomes(::open(input.c_str(), O_RDONLY), 0);
+        becomes(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
       }
-      ::dup2(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      becomes(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
       if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
       if (how.fileSizeLimit != RLIM_INFINITY) {
         ::signal(SIGXFSZ, SIG_IGN);
@@ -165,6 +165,12 @@ class RunningProgram {
   std::string errors() const { return readFile(streams_.name("errors")); }
 
  private:
+  // In the child: `descriptor` becomes the stream `number`, leaving no copy open.
+  static void becomes(int descriptor, int number) {
+    if (descriptor == number) return;
+    ::dup2(descriptor, number);
+    ::close(descriptor);
+  }
   void closeInput() {
     if (toProgram_ >= 0) ::close(toProgram_);
     toProgram_ = -1;

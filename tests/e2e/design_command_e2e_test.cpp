@@ -93,7 +93,7 @@ TEST(DesignCommand, CsvAgreesWithTheDialoguesPrintedTable) {
     const auto printed = dialogueRows(readFile(folder.name("lens.out")));
     ASSERT_FALSE(printed.empty());
 
-    const auto run = runArguments(folder, "design " + worked.options + sameLensThickness(worked) + " --csv table.csv");
+    const auto run = runArguments(folder, std::string("design ") + worked.options + sameLensThickness(worked) + " --csv table.csv");
     ASSERT_EQ(run.status, 0) << run.errors << run.out;
     std::string header;
     const auto rows = lenstest::readCsv(readFile(folder.name("table.csv")), header);
@@ -172,8 +172,8 @@ TEST(DesignCommand, FilesAskedForAreWritten) {
 
 TEST(DesignCommand, TableToStandardOutputMovesTheSummaryToStandardError) {
   TempFolder folder;
-  const auto run = runDesign(
-      folder, "--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 2 --csv -");
+  const auto run = runArguments(
+      folder, "design --side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 2 --csv -");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(firstLine(run.out), lenstest::CSV_HEADER);
   std::string header;
@@ -199,10 +199,15 @@ TEST(DesignCommand, NoLensNoFiles) {
       {"--side inner --eps 1.1 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1",
        "  No lens: at sample 5 (radius 4) total internal reflection: the ray cannot leave the "
        "radiation-side face along the axis"},
+      // Dimensions no lens of the shape has
+      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --center-thickness 6.9 --samples 11",
+       "  No lens: a centre thickness of at least 6.90355937 is needed for this rim"},
+      {"--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 20 --samples 11", "  No lens: at sample"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const auto run = runArguments(folder, "design " + std::string(c.options) + " --csv a.csv --stl a.stl --svg a.svg");
+    const auto run =
+        runArguments(folder, "design " + std::string(c.options) + " --csv a.csv --stl a.stl --svg a.svg --dxf a.dxf");
     EXPECT_EQ(run.status, 3) << c.options;
     EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.options;

@@ -186,28 +186,6 @@ TEST(DesignDimensions, TheLensHasTheDimensionsAskedFor) {
   }
 }
 
-// Dimensions no lens of the shape has: status 3, the reason, no file.
-TEST(DesignDimensions, DimensionsNoLensHasAreRefused) {
-  struct Case {
-    const char* options;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --center-thickness 6.9",
-       "No lens: a centre thickness of at least 6.90355937 is needed for this rim"},
-      {"--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 20",
-       "No lens: at sample"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
-    TempFolder folder;
-    const ProgramRun run = design(folder, std::string(c.options) + " --samples 11 --csv a.csv --dxf a.dxf");
-    EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
-    EXPECT_FALSE(std::filesystem::exists(folder.name("a.csv")));
-  }
-}
-
 // Aperture, focal distance, F/D and thicknesses against the CSV; the volume
 // against Pappus on a finer CSV of the same lens; the largest incidence on a
 // flat given face in closed form (atan(R/D) from the feed at the rim, 0 on a

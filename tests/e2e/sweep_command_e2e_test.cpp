@@ -180,7 +180,9 @@ TEST(SweepCommand, ReportMarksTheBestRowOnlyAmongTheRowsShown) {
     const auto marked = page.find("<tr class=\"best\">");
     EXPECT_EQ(marked != std::string::npos, c.marked);
     const std::string firstRow = "<tr class=\"best\"><td class=\"number\" data-key=\"/rows/0/edge_distance_mm\">30<";
-    if (c.marked) EXPECT_EQ(page.compare(marked, firstRow.size(), firstRow), 0);
+    if (c.marked) {
+      EXPECT_EQ(page.compare(marked, firstRow.size(), firstRow), 0);
+    }
   }
 }
 
