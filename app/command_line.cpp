@@ -7,7 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/design_command.h"
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 #include "app/pattern_command.h"
 #include "app/session.h"
 #include "app/optimize_command.h"
@@ -61,7 +61,7 @@ int usageError(const CLI::App& cli, const CLI::Error& error) {
   std::cerr << "Usage: " << cli.get_name()
             << " [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ... | sweep ... | optimize ... | "
                "pattern ...; 'lensdesign --help' tells more\n";
-  return EXIT_USAGE;
+  return files::EXIT_USAGE;
 }
 
 int parseAndRun(int argc, char** argv) {
@@ -71,7 +71,7 @@ int parseAndRun(int argc, char** argv) {
   cli.require_subcommand(0, 1);
   SessionOptions options;
   addSessionOptions(cli, options);
-  int status = EXIT_DONE;
+  int status = files::EXIT_DONE;
   addSvgCommand(cli, status);
   addDesignCommand(cli, status);
   addSweepCommand(cli, status);
@@ -115,7 +115,7 @@ int runCommandLine(int argc, char** argv) {
     // Every expected failure has its own message and status; this is the net below them.
     std::cout.flush();
     std::cerr << "lensdesign: internal error: " << error.what() << '\n';
-    return EXIT_INTERNAL;
+    return files::EXIT_INTERNAL;
   }
 }
 

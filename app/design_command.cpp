@@ -16,7 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/design_options.h"
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 #include "app/output_run.h"
 #include "app/radiation_options.h"
 #include "app/step_client.h"
@@ -27,7 +27,7 @@
 #include "pipeline/design_report.h"
 #include "pipeline/run_summary.h"
 #include "radiation/pattern_writers.h"
-#include "records/output_files.h"
+#include "files/output_files.h"
 
 namespace app {
 namespace {
@@ -36,11 +36,11 @@ namespace {
 struct OutputName {
   const char* option;
   const std::string& path;
-  records::Content content;
+  files::Content content;
 };
 
 std::vector<OutputName> outputNames(const pipeline::Outputs& o) {
-  using records::Content;
+  using files::Content;
   return {{"--csv", o.csv, Content::Text},         {"--stl", o.stl, Content::Binary},
           {"--svg", o.svg, Content::Text},         {"--dxf", o.dxf, Content::Text},
           {"--step-file", o.stepFile, Content::Text}, {"--json", o.json, Content::Text},
@@ -50,10 +50,10 @@ std::vector<OutputName> outputNames(const pipeline::Outputs& o) {
 
 // Claims every file named before any work: names that give one file two
 // roles, or binary content to standard output, are command-line errors.
-void claimOutputs(records::OutputFiles& files, const pipeline::Outputs& outputs) {
+void claimOutputs(files::OutputFiles& files, const pipeline::Outputs& outputs) {
   try {
     for (const OutputName& output : outputNames(outputs)) files.claim(fileOf(output.option), output.path, output.content);
-  } catch (const records::OutputRefusal& refusal) {
+  } catch (const files::OutputRefusal& refusal) {
     throw CLI::ValidationError(refusal.what());
   }
 }
@@ -80,11 +80,11 @@ lens::StlSolid plannedSolid(const lens::Design& design, const pipeline::SolidOpt
                                               "precision), got '" + numeric::shortest(o.scale) + "'");
   }
   lens::StlSolid solid(design, o.segments, o.scale);
-  if (solid.bytes() > records::MAX_OUTPUT_BYTES) {
+  if (solid.bytes() > files::MAX_OUTPUT_BYTES) {
     throw CLI::ValidationError(
         "--segments", "a solid of at most 2 GiB is expected; --segments " + std::to_string(o.segments) +
                           " over " + std::to_string(design.samples.size()) + " samples gives " +
-                          std::to_string(solid.facetCount()) + " facets, " + records::sizeText(solid.bytes()) +
+                          std::to_string(solid.facetCount()) + " facets, " + files::sizeText(solid.bytes()) +
                           " of STL (fewer --segments or samples)");
   }
   return solid;
@@ -101,7 +101,7 @@ void renderProfiles(const pipeline::DesignRequest& request, const lens::Design& 
   const auto profile = [&](double chordError) {
     auto fine = lens::fineProfile(design.request, chordError * design.request.radius);
     if (fine.feedFace.empty()) {
-      throw records::StopRun(EXIT_INTERNAL,
+      throw files::StopRun(files::EXIT_INTERNAL,
                              "internal error: the faces cannot be re-synthesised finely enough for the DXF and STEP");
     }
     return fine;
@@ -112,7 +112,7 @@ void renderProfiles(const pipeline::DesignRequest& request, const lens::Design& 
   }
   if (!o.stepFile.empty()) {
     auto step = stepThroughHelper({profile(1e-4), shift, request.unit});
-    if (!step.problem.empty()) throw records::StopRun(EXIT_INTERNAL, "internal error: " + step.problem);
+    if (!step.problem.empty()) throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + step.problem);
     rendered.emplace_back("--step-file", std::move(step.bytes));
   }
 }
@@ -130,7 +130,7 @@ void renderAnalysis(const pipeline::DesignRequest& request, const pipeline::Desi
 // Writes the files of a complete, analysed run through `files`.
 void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRun& run,
                 const std::optional<lens::StlSolid>& solid, const RenderedFiles& rendered,
-                records::OutputFiles& files) {
+                files::OutputFiles& files) {
   const lens::Design& design = *run.design;
   const pipeline::Outputs& o = request.outputs;
   const int64_t rayStep = pipeline::rayStepOf(request, design);
@@ -145,7 +145,7 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
 }
 
 // Designs, analyses and writes; every file through `files`.
-int designAndWrite(pipeline::DesignRequest request, records::OutputFiles& files) {
+int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   if (const auto refusal = pipeline::validate(request)) throwRefusal(*refusal);
   if (!request.outputs.stepFile.empty() && !stepAvailable()) {
     throw CLI::ValidationError("--step-file", stepUnavailableReason());
@@ -161,7 +161,7 @@ int designAndWrite(pipeline::DesignRequest request, records::OutputFiles& files)
     solid.emplace(plannedSolid(shift == 0.0 ? *run.design : movedAlongAxis(*run.design, shift), request.solid));
   }
   files.summary() << pipeline::runSummary(request, run);
-  if (!run.complete() || !run.analysed()) return EXIT_NO_LENS;
+  if (!run.complete() || !run.analysed()) return files::EXIT_NO_LENS;
 
   RenderedFiles rendered;
   renderProfiles(request, *run.design, shift, rendered);
@@ -172,7 +172,7 @@ int designAndWrite(pipeline::DesignRequest request, records::OutputFiles& files)
   files.throwIfStopped();
   writeFiles(request, run, solid, rendered, files);
   files.commit();
-  return EXIT_DONE;
+  return files::EXIT_DONE;
 }
 
 }  // namespace
@@ -185,9 +185,9 @@ std::string designReportPage(const pipeline::DesignRequest& request, const pipel
 // Every file whole or untouched: a failure or an interrupt leaves them as
 // they were, with one line saying what happened.
 int runDesign(const pipeline::DesignRequest& request) {
-  return runWithOutputFiles([&](records::OutputFiles& files) {
+  return runWithOutputFiles([&](files::OutputFiles& files) {
     const int status = designAndWrite(request, files);
-    if (status != EXIT_DONE) files.summary().flush();
+    if (status != files::EXIT_DONE) files.summary().flush();
     return status;
   });
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lens/aperture_budget.h"
+#include "lens/cos_half_feed.h"
 #include "pipeline/design_request.h"
 
 // The parser is declared only: its code is compiled with the command-line files.

@@ -14,12 +14,12 @@
 #include "app/cobyla_client.h"
 #include "app/design_command.h"
 #include "app/design_options.h"
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 #include "app/output_run.h"
 #include "app/parameter_options.h"
 #include "app/radiation_options.h"
 #include "optimize/optimizer.h"
-#include "records/stop_signals.h"
+#include "files/stop_signals.h"
 #include "sweep/design_evaluator.h"
 #include "sweep/table_writers.h"
 
@@ -124,7 +124,7 @@ int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
     corner.push_back(free.low);
   }
   checkParameters(request, s.run, bounds, "--free");
-  if (const int status = runCatchingStops([&] { return readFeedTables(request), EXIT_DONE; })) return status;
+  if (const int status = runCatchingStops([&] { return readFeedTables(request), files::EXIT_DONE; })) return status;
   pipeline::DesignRequest rows = request;
   rows.analysis.wantField = false;
   if (!s.run.patterns) rows.patternStepDeg.reset();
@@ -137,14 +137,14 @@ int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
   if (!cobylaAvailable()) {
     std::cerr << "lensdesign: internal error: this build's local search helper lensdesign-cobyla ("
               << cobylaHelperPath() << ") is missing\n";
-    return EXIT_INTERNAL;
+    return files::EXIT_INTERNAL;
   }
-  records::installStopSignals();
+  files::installStopSignals();
   ProgressLine progress(s.run.quiet);
   optimize::Settings settings;
   settings.localSearch = cobylaThroughHelper(cobylaHelperPath());
   settings.jobs = sweep::jobsFor(s.run.jobs);
-  settings.stopRequested = [] { return records::pendingStopSignal() != 0; };
+  settings.stopRequested = [] { return files::pendingStopSignal() != 0; };
   settings.progress = [&](std::size_t done, std::size_t total, double seconds) { progress.show(done, total, seconds); };
   const auto outcome = [&] {
     try {
@@ -170,7 +170,7 @@ int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
                 << columns[c.column].header() << " = " << sweep::shortest(figure.value_or(NAN)) << ", "
                 << outcome.evaluations << " designs evaluated)\n";
     }
-    return EXIT_NO_LENS;
+    return files::EXIT_NO_LENS;
   }
   std::ostream& summary = (request.outputs.csv == "-" || request.outputs.json == "-") ? std::cerr : std::cout;
   printOptimum(summary, problem, outcome, columns);
@@ -209,7 +209,7 @@ void addOptimizeCommand(CLI::App& cli, int& status) {
 
 #include <iostream>
 
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 
 namespace app {
 
@@ -219,7 +219,7 @@ void addOptimizeCommand(CLI::App& cli, int& status) {
   command->allow_extras();
   command->callback([&status] {
     std::cerr << "lensdesign: optimize: this build lacks NLopt; the Debian package libnlopt-cxx-dev brings it\n";
-    status = EXIT_USAGE;
+    status = files::EXIT_USAGE;
   });
 }
 

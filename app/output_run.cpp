@@ -2,25 +2,25 @@
 
 #include <iostream>
 
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 
 namespace app {
 
 namespace {
 
-int stopped(const records::StopRun& stop) {
+int stopped(const files::StopRun& stop) {
   std::cout.flush();
-  std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what() << '\n';
+  std::cerr << "lensdesign: " << (stop.status() == files::EXIT_IO_ERROR ? "input/output error: " : "") << stop.what() << '\n';
   return stop.status();
 }
 
 }  // namespace
 
-int runWithOutputFiles(const std::function<int(records::OutputFiles&)>& work) {
+int runWithOutputFiles(const std::function<int(files::OutputFiles&)>& work) {
   try {
-    records::OutputFiles files(std::cout, std::cerr);
+    files::OutputFiles files(std::cout, std::cerr);
     return work(files);
-  } catch (const records::StopRun& stop) {
+  } catch (const files::StopRun& stop) {
     return stopped(stop);
   }
 }
@@ -28,7 +28,7 @@ int runWithOutputFiles(const std::function<int(records::OutputFiles&)>& work) {
 int runCatchingStops(const std::function<int()>& work) {
   try {
     return work();
-  } catch (const records::StopRun& stop) {
+  } catch (const files::StopRun& stop) {
     return stopped(stop);
   }
 }

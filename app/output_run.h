@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "records/output_files.h"
+#include "files/output_files.h"
 
 namespace app {
 
-int runWithOutputFiles(const std::function<int(records::OutputFiles&)>& work);
+int runWithOutputFiles(const std::function<int(files::OutputFiles&)>& work);
 
 // Runs work that writes no file (reading a command's inputs): a stop ends in
 // the same one line and status.

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <variant>
 
-#include "records/stop_signals.h"
+#include "files/stop_signals.h"
 #include "radiation/feed.h"
 #include "sweep/progress.h"
 #include "sweep/table_writers.h"
@@ -16,11 +16,9 @@ namespace {
 
 using sweep::Parameter;
 
-// Lens options the design requires, which a parameter may give instead.
+// Lens options the design requires, which a parameter may give instead (the
+// request's validation then asks for one or the other).
 constexpr Parameter REQUIRED[] = {Parameter::Eps, Parameter::EdgeDistance};
-// Pairs of which the design takes exactly one, given or as a parameter.
-constexpr std::pair<Parameter, Parameter> ONE_OF[] = {{Parameter::Radius, Parameter::ApertureDiameter},
-                                                      {Parameter::EdgeThickness, Parameter::CenterThickness}};
 
 // Options of the design command for the files of one lens.
 constexpr const char* ONE_LENS_FILES[] = {"--stl",     "--segments",    "--scale", "--rays",     "--pattern",
@@ -85,52 +83,14 @@ void addParameterDesignOptions(CLI::App& command, DesignOptions& options, Radiat
 
 void checkParameters(const pipeline::DesignRequest& request, const RunOptions& run,
                      const std::vector<ParameterValues>& parameters, const std::string& option) {
-  const auto given = [&request](std::string_view name) { return request.given.has(name); };
+  pipeline::Supplied supplied;
+  supplied.by = option;
+  supplied.patterns = run.patterns;
   for (const auto& p : parameters) {
     const auto& info = sweep::infoOf(p.parameter);
-    if (info.option != "--feed" && given(info.option)) {
-      throw CLI::ValidationError(option, std::string(info.name) + " given once is expected, got it also as " +
-                                             std::string(info.option));
-    }
+    supplied.parameters.emplace_back(std::string(info.option), std::string(info.name));
   }
-  for (const auto parameter : REQUIRED) {
-    const auto& info = sweep::infoOf(parameter);
-    if (!given(info.option) && !find(parameters, parameter)) {
-      throw CLI::RequiredError(std::string(info.option) + " (or " + option + " " + std::string(info.name) + "=...)");
-    }
-  }
-  for (const auto& [first, second] : ONE_OF) {
-    const auto& a = sweep::infoOf(first);
-    const auto& b = sweep::infoOf(second);
-    const int count = (given(a.option) || find(parameters, first) ? 1 : 0) +
-                      (given(b.option) || find(parameters, second) ? 1 : 0);
-    if (count == 0) throw CLI::RequiredError(std::string(a.option) + " or " + std::string(b.option));
-    if (count == 2) {
-      throw CLI::ValidationError(option, "one of " + std::string(a.name) + " and " + std::string(b.name) +
-                                             " is expected, got both");
-    }
-  }
-  if (given("--density") && !given("--unit")) {
-    throw CLI::ValidationError("--density", "needs --unit, the unit of the design's lengths");
-  }
-  const bool sphere = request.lens.shape.surface == lens::Surface::Sphere;
-  const bool center = given("--center") || find(parameters, Parameter::Center);
-  if (sphere && !center) throw CLI::RequiredError("--center (with --surface sphere)");
-  if (!sphere && center) throw CLI::ValidationError("--center", "applies to --surface sphere only");
-  const bool frequency = given("--frequency") || find(parameters, Parameter::Frequency);
-  if (frequency && !given("--unit")) {
-    if (given("--frequency")) throw CLI::RequiresError("--frequency", "--unit");
-    throw CLI::ValidationError(option, "frequency needs --unit, the unit of the design's lengths");
-  }
-  const bool feeds = pipeline::hasFeeds(request);
-  if (!feeds) {
-    for (const char* name : {"--frequency", "--loss-tangent", "--matching"}) {
-      if (given(name)) throw CLI::RequiresError(name, "--aperture or --feed");
-    }
-  }
-  if (run.patterns && !frequency) throw CLI::RequiresError("--patterns", "--frequency");
-  const bool loss = given("--loss-tangent") || find(parameters, Parameter::LossTangent);
-  if (loss && !frequency) throw CLI::RequiresError("--loss-tangent", "--frequency");
+  if (const auto refusal = pipeline::validate(request, supplied)) throwRefusal(*refusal);
   checkFeedValues(request, parameters, option);
 }
 
@@ -142,8 +102,8 @@ void addRunOptions(CLI::App& command, RunOptions& options) {
 }
 
 int stoppedBySignal(const std::string& what) {
-  const int signal = records::pendingStopSignal();
-  const char* name = signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "SIGINT";
+  const int signal = files::pendingStopSignal();
+  const char* name = files::signalName(signal != 0 ? signal : SIGINT);
   std::cout.flush();
   std::cerr << "lensdesign: stopped by " << name << "; " << what << '\n';
   return 128 + (signal != 0 ? signal : SIGINT);

@@ -5,28 +5,24 @@
 // the signal, and every file asked for is whole or untouched.
 #include "app/pattern_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <numbers>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/design_options.h"
-#include "app/exit_status.h"
 #include "app/output_run.h"
 #include "chart/chart.h"
+#include "files/exit_status.h"
+#include "files/output_files.h"
+#include "files/whole_file.h"
 #include "radiation/aperture_field_csv.h"
 #include "radiation/far_field.h"
 #include "radiation/pattern_writers.h"
-#include "records/output_files.h"
 
 namespace app {
 namespace {
@@ -39,41 +35,25 @@ struct PatternOptions {
   double frequencyGhz = 0.0, thetaStep = 0.05;
 };
 
-std::optional<std::string> readWholeFile(const std::string& path, std::string& reason) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    reason = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    reason = "read error";
-    return std::nullopt;
-  }
-  return text.str();
-}
-
 // One file, one role: no output written twice, nor over the field it reads,
 // and standard output for one of them at most. Claimed before any work.
-void claimFiles(records::OutputFiles& files, const PatternOptions& o) {
+void claimFiles(files::OutputFiles& files, const PatternOptions& o) {
   try {
     files.claimInput(fileOf("--aperture-field"), o.fieldFile);
-    files.claim(fileOf("--pattern"), o.pattern, records::Content::Text);
-    files.claim(fileOf("--pattern-svg"), o.patternSvg, records::Content::Text);
-    files.claim(fileOf("--json"), o.json, records::Content::Text);
-  } catch (const records::OutputRefusal& refusal) {
+    files.claim(fileOf("--pattern"), o.pattern, files::Content::Text);
+    files.claim(fileOf("--pattern-svg"), o.patternSvg, files::Content::Text);
+    files.claim(fileOf("--json"), o.json, files::Content::Text);
+  } catch (const files::OutputRefusal& refusal) {
     throw CLI::ValidationError(refusal.what());
   }
 }
 
 // Reads the field, computes its far field and writes the files asked for.
-int patternAndWrite(const PatternOptions& o, records::OutputFiles& files) {
+int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   claimFiles(files, o);
-  std::string reason;
-  const auto text = readWholeFile(o.fieldFile, reason);
-  if (!text) throw records::StopRun(EXIT_IO_ERROR, "cannot read '" + o.fieldFile + "': " + reason);
-  const radiation::FieldReading reading = radiation::readApertureFieldCsv(*text);
+  const files::WholeFile field = files::readWholeFile(o.fieldFile);
+  if (!field.read()) throw files::StopRun(files::EXIT_IO_ERROR, "cannot read '" + o.fieldFile + "': " + field.reason);
+  const radiation::FieldReading reading = radiation::readApertureFieldCsv(field.bytes);
   if (!reading.error.empty()) {
     throw CLI::ValidationError("--aperture-field", "'" + o.fieldFile + "' " + reading.error);
   }
@@ -104,11 +84,11 @@ int patternAndWrite(const PatternOptions& o, records::OutputFiles& files) {
     files.write(fileOf("--json"), [&](std::ostream& out) { out << json.dump(2) << '\n'; });
   }
   files.commit();
-  return EXIT_DONE;
+  return files::EXIT_DONE;
 }
 
 int runPattern(const PatternOptions& o) {
-  return runWithOutputFiles([&](records::OutputFiles& files) { return patternAndWrite(o, files); });
+  return runWithOutputFiles([&](files::OutputFiles& files) { return patternAndWrite(o, files); });
 }
 
 }  // namespace

@@ -1,16 +1,13 @@
 #include "app/radiation_options.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <variant>
 
 #include <CLI/CLI.hpp>
 
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 #include "radiation/feed.h"
-#include "records/output_files.h"
+#include "files/output_files.h"
+#include "files/whole_file.h"
 
 namespace app {
 namespace {
@@ -31,23 +28,6 @@ radiation::Matching matchingOf(const std::string& word) {
   if (word == "outer") return radiation::Matching::Outer;
   if (word == "both") return radiation::Matching::Both;
   return radiation::Matching::None;
-}
-
-// The whole file, or the system's reason it cannot be read.
-bool readWholeFile(const std::string& path, std::string& text, std::string& reason) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  text = bytes.str();
-  return true;
 }
 
 }  // namespace
@@ -103,11 +83,9 @@ void addLosses(pipeline::DesignRequest& request, const RadiationOptions& r) {
 void readFeedTables(pipeline::DesignRequest& request) {
   for (radiation::Feed& feed : request.analysis.feeds) {
     if (feed.model != "table" || feed.pattern) continue;
-    std::string bytes, reason;
-    if (!readWholeFile(feed.file, bytes, reason)) {
-      throw records::StopRun(EXIT_IO_ERROR, "cannot read '" + feed.file + "': " + reason);
-    }
-    const auto table = radiation::readFeedTable(bytes, feed.file);
+    const files::WholeFile file = files::readWholeFile(feed.file);
+    if (!file.read()) throw files::StopRun(files::EXIT_IO_ERROR, "cannot read '" + feed.file + "': " + file.reason);
+    const auto table = radiation::readFeedTable(file.bytes, feed.file);
     if (const auto* refusal = std::get_if<std::string>(&table)) throw CLI::ValidationError("--feed", *refusal);
     feed = radiation::tableFeed(std::get<radiation::FeedTable>(table), feed.file);
   }

@@ -3,15 +3,15 @@
 #include <iostream>
 #include <memory>
 
-#include "app/exit_status.h"
 #include "app/prefixed_input.h"
 #include "app/svg_pages.h"
 #include "dialogue/main_loop.h"
+#include "files/exit_status.h"
+#include "files/output_files.h"
+#include "files/stop_signals.h"
 #include "plot/plot_device.h"
 #include "records/dialogue_io.h"
-#include "records/output_files.h"
 #include "records/session.h"
-#include "records/stop_signals.h"
 #include "svg/render.h"
 
 namespace app {
@@ -26,17 +26,17 @@ class SvgPages {
   explicit SvgPages(std::ostream& errors) : errors_(errors) {}
 
   void plotFileClosed(const std::string& plotFile) {
-    if (records::pendingStopSignal() != 0) return;
+    if (files::pendingStopSignal() != 0) return;
     try {
-      records::OutputFiles files(errors_, errors_);
+      files::OutputFiles files(errors_, errors_);
       files.claimInput(PLOT_FILE_ROLE, plotFile);
-      files.claim(pageRole(plotFile), svg::svgNameFor(plotFile).string(), records::Content::Text);
+      files.claim(pageRole(plotFile), svg::svgNameFor(plotFile).string(), files::Content::Text);
       if (writePage(files, plotFile, errors_)) {
         files.commit();
       } else {
         failed_ = true;
       }
-    } catch (const records::StopRun& stop) {
+    } catch (const files::StopRun& stop) {
       if (stop.status() < 128) errors_ << "lensdesign: " << stop.what() << '\n';
       failed_ = true;
     }
@@ -52,7 +52,7 @@ class SvgPages {
 
 int runSession(const SessionOptions& options, std::istream& console, std::ostream& out,
                std::ostream& errors) {
-  records::installStopSignals();
+  files::installStopSignals();
   PrefixedInput input(options.replyFile ? "1\n" + *options.replyFile + "\n" : "", console);
   records::Channels channels(input, out);
   records::noteStandardConsole(channels);
@@ -70,7 +70,7 @@ int runSession(const SessionOptions& options, std::istream& console, std::ostrea
   }
   const int status = records::runSession(
       channels, errors, [&] { dialogue::runLensDesign(io, plot, plots, *state); });
-  return status == EXIT_DONE && pages.failed() ? EXIT_IO_ERROR : status;
+  return status == files::EXIT_DONE && pages.failed() ? files::EXIT_IO_ERROR : status;
 }
 
 }  // namespace app

@@ -8,9 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/exit_status.h"
 #include "app/svg_pages.h"
-#include "records/output_files.h"
+#include "files/exit_status.h"
+#include "files/output_files.h"
 #include "svg/render.h"
 
 namespace app {
@@ -29,13 +29,13 @@ std::string pageNameFor(const SvgRequest& request, const std::string& plotFile) 
 
 // Every plot file is read and every page claimed before anything is drawn:
 // a page that would overwrite a plot file, or another page, is refused.
-void claimFiles(const SvgRequest& request, records::OutputFiles& files) {
+void claimFiles(const SvgRequest& request, files::OutputFiles& files) {
   try {
     for (const std::string& plotFile : request.plotFiles) files.claimInput(PLOT_FILE_ROLE, plotFile);
     for (const std::string& plotFile : request.plotFiles) {
-      files.claim(pageRole(plotFile), pageNameFor(request, plotFile), records::Content::Text);
+      files.claim(pageRole(plotFile), pageNameFor(request, plotFile), files::Content::Text);
     }
-  } catch (const records::OutputRefusal& refusal) {
+  } catch (const files::OutputRefusal& refusal) {
     throw CLI::ValidationError(refusal.what());
   }
 }
@@ -48,12 +48,12 @@ int renderAll(const SvgRequest& request) {
     std::filesystem::create_directories(request.folder, error);
     if (error) {
       std::cerr << "lensdesign: cannot make the folder '" << request.folder << "': " << error.message() << '\n';
-      return EXIT_IO_ERROR;
+      return files::EXIT_IO_ERROR;
     }
   }
-  int status = EXIT_DONE;
+  int status = files::EXIT_DONE;
   try {
-    records::OutputFiles files(std::cout, std::cerr);
+    files::OutputFiles files(std::cout, std::cerr);
     claimFiles(request, files);
     std::vector<std::string> written;
     for (const std::string& plotFile : request.plotFiles) {
@@ -61,14 +61,14 @@ int renderAll(const SvgRequest& request) {
       if (writePage(files, plotFile, std::cerr)) {
         written.push_back(pageNameFor(request, plotFile));
       } else {
-        status = EXIT_IO_ERROR;
+        status = files::EXIT_IO_ERROR;
       }
     }
     for (const std::string& page : written) files.summary() << page << '\n';
     files.commit();
-  } catch (const records::StopRun& stop) {
+  } catch (const files::StopRun& stop) {
     std::cout.flush();
-    std::cerr << "lensdesign: " << (stop.status() == EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
+    std::cerr << "lensdesign: " << (stop.status() == files::EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
               << '\n';
     return stop.status();
   }

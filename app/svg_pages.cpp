@@ -2,28 +2,28 @@
 
 #include <ostream>
 
-#include "records/messages.h"
+#include "files/messages.h"
 #include "svg/render.h"
 
 namespace app {
 
-std::string pageRole(const std::string& plotFile) { return "the page of " + records::quoted(plotFile); }
+std::string pageRole(const std::string& plotFile) { return "the page of " + files::quoted(plotFile); }
 
-bool writePage(records::OutputFiles& files, const std::string& plotFile, std::ostream& errors) {
+bool writePage(files::OutputFiles& files, const std::string& plotFile, std::ostream& errors) {
   try {
     svg::PlotFile file(plotFile);
     const svg::PagePlan plan = file.plan();
-    if (plan.bytesAtMost > records::MAX_OUTPUT_BYTES) {
-      throw records::OutputRefusal(pageRole(plotFile) + " may take " + records::sizeText(plan.bytesAtMost) +
+    if (plan.bytesAtMost > files::MAX_OUTPUT_BYTES) {
+      throw files::OutputRefusal(pageRole(plotFile) + " may take " + files::sizeText(plan.bytesAtMost) +
                                    ", more than the 2 GiB a file may take");
     }
     for (const std::string& warning : plan.warnings) {
-      errors << "lensdesign: " << records::escaped(plotFile) << ": " << warning << '\n';
+      errors << "lensdesign: " << files::escaped(plotFile) << ": " << warning << '\n';
     }
     files.write(pageRole(plotFile), [&](std::ostream& out) { file.write(plan, out); });
     return true;
   } catch (const svg::RenderError& error) {
-    errors << "lensdesign: " << records::escaped(error.what()) << '\n';
+    errors << "lensdesign: " << files::escaped(error.what()) << '\n';
     return false;
   }
 }

@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "records/output_files.h"
+#include "files/output_files.h"
 
 namespace app {
 
@@ -17,6 +17,6 @@ inline constexpr const char* PLOT_FILE_ROLE = "a plot file to read";
 // A plot file that cannot be read is reported there and gives false. A page
 // that would take more than the largest output is refused (OutputRefusal,
 // naming the file and the size) before a byte of it is written.
-bool writePage(records::OutputFiles& files, const std::string& plotFile, std::ostream& errors);
+bool writePage(files::OutputFiles& files, const std::string& plotFile, std::ostream& errors);
 
 }  // namespace app

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/design_options.h"
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 #include "app/output_run.h"
 #include "app/parameter_options.h"
-#include "records/output_files.h"
+#include "files/output_files.h"
 #include "sweep/design_evaluator.h"
 #include "sweep/grid.h"
 #include "sweep/parallel_run.h"
@@ -31,13 +31,13 @@ struct SweepOptions {
 
 // Claims the tables and the chart before any work: a name that gives one file
 // two roles is a command-line error.
-void claimTables(records::OutputFiles& files, const pipeline::Outputs& o) {
+void claimTables(files::OutputFiles& files, const pipeline::Outputs& o) {
   try {
-    files.claim(fileOf("--csv"), o.csv, records::Content::Text);
-    files.claim(fileOf("--json"), o.json, records::Content::Text);
-    files.claim(fileOf("--svg"), o.svg, records::Content::Text);
-    files.claim(fileOf("--report"), o.report, records::Content::Text);
-  } catch (const records::OutputRefusal& refusal) {
+    files.claim(fileOf("--csv"), o.csv, files::Content::Text);
+    files.claim(fileOf("--json"), o.json, files::Content::Text);
+    files.claim(fileOf("--svg"), o.svg, files::Content::Text);
+    files.claim(fileOf("--report"), o.report, files::Content::Text);
+  } catch (const files::OutputRefusal& refusal) {
     throw CLI::ValidationError(refusal.what());
   }
 }
@@ -80,7 +80,7 @@ int plottedColumn(const sweep::TableLayout& layout, const std::string& plot) {
 // Runs the grid and writes every file through `files`. The tables grow row by
 // row; an interrupt completes them with the rows finished so far, marks the
 // JSON incomplete and leaves the chart unwritten.
-int sweepAndWrite(pipeline::DesignRequest request, const SweepOptions& s, records::OutputFiles& files) {
+int sweepAndWrite(pipeline::DesignRequest request, const SweepOptions& s, files::OutputFiles& files) {
   const auto axes = readAxes(s.vary);
   checkOptions(request, s, axes);
   const pipeline::Outputs& o = request.outputs;
@@ -163,7 +163,7 @@ int sweepAndWrite(pipeline::DesignRequest request, const SweepOptions& s, record
   summary << "Sweep: " << counts << '\n';
   if (collected.best()) summary << "  " << collected.bestText() << '\n';
   files.commit();
-  return EXIT_DONE;
+  return files::EXIT_DONE;
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ void addSweepCommand(CLI::App& cli, int& status) {
   addRunOptions(*command, sweepOptions->run);
   command->callback([&status, command, options, radiation, sweepOptions] {
     const pipeline::DesignRequest request = requestOf(*command, *options, *radiation);
-    status = runWithOutputFiles([&](records::OutputFiles& files) { return sweepAndWrite(request, *sweepOptions, files); });
+    status = runWithOutputFiles([&](files::OutputFiles& files) { return sweepAndWrite(request, *sweepOptions, files); });
   });
 }
 

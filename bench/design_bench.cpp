@@ -7,19 +7,19 @@
 #include <memory>
 #include <sstream>
 
-#include "design/design_table.h"
-#include "design/synthesis.h"
+#include "dialogue_design/design_table.h"
+#include "dialogue_design/synthesis.h"
 
 namespace {
 
 struct FullDesign {
-  design::DesignParameters lens;
-  design::DerivedQuantities derived;
+  dialogue_design::DesignParameters lens;
+  dialogue_design::DerivedQuantities derived;
   float h = 10.0f / 3500.0f;
   int32_t N = 0;
-  design::LensProfile profile;
-  design::HalfTables half;
-  design::Samples pathLength;
+  dialogue_design::LensProfile profile;
+  dialogue_design::HalfTables half;
+  dialogue_design::Samples pathLength;
 
   FullDesign() {
     lens.side = 1;
@@ -28,12 +28,12 @@ struct FullDesign {
     lens.R = 10.0f;
     lens.D = 10.0f;
     lens.T = 1.0f;
-    derived = design::deriveQuantities(lens);
-    N = design::sampleCount(lens.R, h);
+    derived = dialogue_design::deriveQuantities(lens);
+    N = dialogue_design::sampleCount(lens.R, h);
   }
 
-  design::SynthesisResult synthesize() {
-    return design::synthesize(lens, derived, h, N, profile, half, pathLength);
+  dialogue_design::SynthesisResult synthesize() {
+    return dialogue_design::synthesize(lens, derived, h, N, profile, half, pathLength);
   }
 };
 
@@ -60,9 +60,9 @@ void BM_SynthesizeAndWriteTable(benchmark::State& state) {
   for (auto _ : state) {
     const auto result = design->synthesize();
     channels.openWrite(records::OUTPUT_FILE, path.string());
-    design::writeTableHeader(channels, records::OUTPUT_FILE);
+    dialogue_design::writeTableHeader(channels, records::OUTPUT_FILE);
     for (int32_t i = 1; i <= result.samples; ++i) {
-      design::writeTableRow(channels, records::OUTPUT_FILE, design->half, design->pathLength, i);
+      dialogue_design::writeTableRow(channels, records::OUTPUT_FILE, design->half, design->pathLength, i);
     }
     channels.close(records::OUTPUT_FILE);
   }

@@ -1,6 +1,6 @@
 // The design command's work for a full-size lens: a 3501-sample silicon design
 // (flat inner face, R 10, D 10, T 1) in double precision, then its STL solid
-// with 360 segments, its CSV table and its aperture budget, in memory and to a file.
+// with 360 segments, its CSV table and its radiation budget, in memory and to a file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "lens/aperture_budget.h"
 #include "lens/lens_synthesis.h"
 #include "lens/lens_writers.h"
+#include "radiation/analysis.h"
 
 namespace {
 
@@ -52,17 +52,16 @@ BENCHMARK(BM_DesignAndStl360ToFile)->Unit(benchmark::kMillisecond);
 
 void BM_CsvAndBudget(benchmark::State& state) {
   const auto design = lens::synthesize(silicon(), 10.0 / (SAMPLES - 1), SAMPLES);
-  std::vector<double> theta, rho;
-  for (const auto& s : design.samples) {
-    theta.push_back(s.feedAngle);
-    rho.push_back(s.r2);
-  }
+  radiation::AnalysisRequest request;
+  request.feeds = {radiation::cosHalfFeed(30.0, -10.0)};
+  request.frequencyGHz = 100.0;
+  request.metresPerUnit = 1e-3;
+  request.wantField = false;
   for (auto _ : state) {
     const std::string csv = lens::csvTable(design);
-    lens::Budget budget;
-    lens::apertureBudget(theta, rho, {30.0, -10.0}, 1e-3, 100.0, budget);
+    const radiation::Analysis analysis = radiation::analyse(silicon(), request);
     benchmark::DoNotOptimize(csv.data());
-    benchmark::DoNotOptimize(budget);
+    benchmark::DoNotOptimize(analysis.feeds.data());
   }
 }
 BENCHMARK(BM_CsvAndBudget)->Unit(benchmark::kMillisecond);

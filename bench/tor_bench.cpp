@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "design/lens_profile.h"
+#include "dialogue_design/lens_profile.h"
 #include "records/channels.h"
 #include "records/dialogue_io.h"
 #include "records/replies.h"
@@ -18,8 +18,8 @@
 namespace {
 
 // A spherical feed face and a smooth radiation face out to R = 10.
-std::unique_ptr<design::HalfTables> fullSizeDesign(int32_t N, float R) {
-  auto half = std::make_unique<design::HalfTables>();
+std::unique_ptr<dialogue_design::HalfTables> fullSizeDesign(int32_t N, float R) {
+  auto half = std::make_unique<dialogue_design::HalfTables>();
   half->side = 1;
   half->surfaceType = 2;
   const float h = R / static_cast<float>(N - 1);
@@ -34,7 +34,7 @@ std::unique_ptr<design::HalfTables> fullSizeDesign(int32_t N, float R) {
 }
 
 void BM_ExportFullSizeDesign(benchmark::State& state) {
-  const int32_t N = design::MAX_SAMPLES;
+  const int32_t N = dialogue_design::MAX_SAMPLES;
   const float R = 10.0f;
   const auto half = fullSizeDesign(N, R);
   const auto folder = std::filesystem::temp_directory_path() /

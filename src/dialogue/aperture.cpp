@@ -106,8 +106,8 @@ float innerFaceTaperLoss(ApertureWork& work) {
 
 }  // namespace
 
-void apertureSetUp(const design::DesignResult& design, ApertureWork& work) {
-  const design::LensProfile& profile = design.profile;
+void apertureSetUp(const dialogue_design::DesignResult& design, ApertureWork& work) {
+  const dialogue_design::LensProfile& profile = design.profile;
   const int32_t N = profile.N;
   work.N = N;
   work.side = design.lens.side;
@@ -115,7 +115,7 @@ void apertureSetUp(const design::DesignResult& design, ApertureWork& work) {
     work.data = ApertureData::TooFewSamples;
     return;
   }
-  if (N > design::MAX_SAMPLES) {
+  if (N > dialogue_design::MAX_SAMPLES) {
     work.data = ApertureData::Unusable;
     return;
   }
@@ -136,8 +136,8 @@ float subtendedAngle(float R, float D) {
   return 2.0f * std::atan(R / D) / DEGREE;
 }
 
-float subtendedAngle(const design::DesignResult& design) {
-  const design::LensProfile& profile = design.profile;
+float subtendedAngle(const dialogue_design::DesignResult& design) {
+  const dialogue_design::LensProfile& profile = design.profile;
   if (design.lens.side != 2 || profile.N < 1) return subtendedAngle(profile.R, profile.D);
   // The rim the feed sees is the synthesised inner face's: its feed angle theta(N).
   const int32_t rim = 2 * profile.N - 1;
@@ -189,7 +189,7 @@ TaperFigures apertureFigures(ApertureWork& work, float BW, float n) {
   return figures;
 }
 
-void apertureAnalysis(records::DialogueIo& io, const design::DesignResult& design,
+void apertureAnalysis(records::DialogueIo& io, const dialogue_design::DesignResult& design,
                       ApertureWork& work, graph::PlotDialogue& plots) {
   records::Channels& channels = io.channels();
   if (!io.askYes(" Lens Subtended Angle at Feed: " + F(7, 2, subtendedAngle(design)) +

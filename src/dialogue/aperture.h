@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "design/design_result.h"
-#include "design/lens_profile.h"
+#include "dialogue_design/design_result.h"
+#include "dialogue_design/lens_profile.h"
 #include "graph/plot_dialogue.h"
 #include "records/dialogue_io.h"
 
@@ -18,11 +18,11 @@ enum class ApertureData { Usable, TooFewSamples, Unusable };
 // Work arrays kept from one design to the next (entries 1..N used, each
 // written before it is read).
 struct ApertureWork {
-  design::Entries theta;  // feed angle of each ray, radians
-  design::Entries rho;    // radius where the ray leaves the radiation-side face
-  design::Entries B, C, D;  // spline of theta over rho
-  design::Entries dens;   // aperture power density, later in dB below the maximum
-  design::Entries work;   // integrand samples
+  dialogue_design::Entries theta;  // feed angle of each ray, radians
+  dialogue_design::Entries rho;    // radius where the ray leaves the radiation-side face
+  dialogue_design::Entries B, C, D;  // spline of theta over rho
+  dialogue_design::Entries dens;   // aperture power density, later in dB below the maximum
+  dialogue_design::Entries work;   // integrand samples
   int32_t N = 0;          // samples the spline was fitted to
   int32_t side = 1;       // the design's given face: 1 inner, 2 outer
   ApertureData data = ApertureData::TooFewSamples;
@@ -38,11 +38,11 @@ struct TaperFigures {
 };
 
 // After every successful design: the spline of feed angle over aperture radius.
-void apertureSetUp(const design::DesignResult& design, ApertureWork& work);
+void apertureSetUp(const dialogue_design::DesignResult& design, ApertureWork& work);
 
 // The analysis dialogue: subtended angle, then one taper-loss record per feed
 // beamwidth, to the output file and the console, with an optional graph.
-void apertureAnalysis(records::DialogueIo& io, const design::DesignResult& design,
+void apertureAnalysis(records::DialogueIo& io, const dialogue_design::DesignResult& design,
                       ApertureWork& work, graph::PlotDialogue& plots);
 
 // Full angle in degrees that the lens rim subtends at the feed: from the lens
@@ -50,7 +50,7 @@ void apertureAnalysis(records::DialogueIo& io, const design::DesignResult& desig
 float subtendedAngle(float R, float D);
 // The same for a design: for a given inner face as above; for a given outer
 // face twice the feed angle of the synthesised inner face's rim sample.
-float subtendedAngle(const design::DesignResult& design);
+float subtendedAngle(const dialogue_design::DesignResult& design);
 
 // Exponent n of the feed power pattern cos^n(theta/2) that lies |LEVEL| dB
 // below its peak at theta = BW/2 (BW > 0, in degrees).

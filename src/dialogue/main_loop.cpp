@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "design/lendes.h"
+#include "dialogue_design/lendes.h"
 #include "picture/lenpic.h"
 #include "records/dialogue_io.h"
 #include "records/format.h"
@@ -36,7 +36,7 @@ void startUp(records::DialogueIo& io, plot::Plotter& plot) {
 
 // Shows the plot menu until the choice is 0.
 void plotMenu(records::DialogueIo& io, plot::Plotter& plot, graph::PlotDialogue& plots,
-              const design::LensProfile& p) {
+              const dialogue_design::LensProfile& p) {
   int32_t choice = 0;
   while (true) {
     io.channels().prompt(CONSOLE_OUT, " Plot 0)None,", NL, "      1)Surface 1,", NL,
@@ -44,7 +44,7 @@ void plotMenu(records::DialogueIo& io, plot::Plotter& plot, graph::PlotDialogue&
     io.replies().values(choice);
     if (choice == 0) return;
     const auto M = static_cast<size_t>(p.N > 0 ? 2 * p.N - 1 : 0);
-    const auto entries = [M](const design::Entries& a) { return std::span(a.data(), M); };
+    const auto entries = [M](const dialogue_design::Entries& a) { return std::span(a.data(), M); };
     switch (choice) {
       case 1:
         plots.RCPLT(entries(p.R1), entries(p.Z1));
@@ -68,9 +68,9 @@ void runLensDesign(records::DialogueIo& io, plot::Plotter& plot, graph::PlotDial
                    DesignState& state) {
   records::Channels& channels = io.channels();
   startUp(io, plot);
-  design::DesignResult& design = state.design;
+  dialogue_design::DesignResult& design = state.design;
   do {
-    design::LENDES(io, design);
+    dialogue_design::LENDES(io, design);
     if (design.exportWanted) tor::LENTOR(io, design);
     if (design.converged()) {
       apertureSetUp(design, state.aperture);

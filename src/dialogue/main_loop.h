@@ -2,7 +2,7 @@
 // design loop with its plot menu and aperture analysis.
 #pragma once
 
-#include "design/design_result.h"
+#include "dialogue_design/design_result.h"
 #include "dialogue/aperture.h"
 #include "graph/plot_dialogue.h"
 #include "plot/plotter.h"
@@ -15,7 +15,7 @@ struct DesignState {
   // Every array is written before it is read: making the state zeroes nothing.
   DesignState() {}
 
-  design::DesignResult design;
+  dialogue_design::DesignResult design;
   ApertureWork aperture;
 };
 

@@ -89,7 +89,11 @@ SolvedRequest solveThickness(const LensRequest& request, const DimensionGoals& g
 }
 
 // Inner-face design for an aperture diameter: the given face's radius whose
-// synthesised rim lies at A/2 (rising with the radius).
+// synthesised rim lies at A/2 (rising with the radius). The bracket grows from
+// A/2 by doubling or halving; a step that lands where no lens exists (a face
+// too wide for the feed, a centre too thin for the rim) is not the end of the
+// search: the radii between the last lens and that step are searched instead,
+// so a lens just short of where lenses end is still found.
 SolvedRequest solveApertureRadius(const DimensionGoals& goals) {
   const double target = 0.5 * goals.width;
   std::string lastProblem;
@@ -114,21 +118,52 @@ SolvedRequest solveApertureRadius(const DimensionGoals& goals) {
     return SolvedRequest{request, "no feed-side face gives an aperture diameter of " +
                                       std::to_string(goals.width) + ": " + why};
   };
-  double high = target, low = target;
-  auto atHigh = residual(high);
-  for (int doubling = 0; atHigh && *atHigh < 0.0; ++doubling) {
-    if (doubling > 60) return failed("the aperture stays narrower");
-    high *= 2.0;
-    atHigh = residual(high);
+  // From a radius with a lens whose aperture falls short of the target (or
+  // beyond it, `factor` below 1), by steps of `factor`, to one whose aperture
+  // reaches it; nothing when lenses end first (lastProblem says why).
+  const auto reachTarget = [&](double from, double factor) -> std::optional<double> {
+    const auto reached = [factor](double value) { return factor > 1.0 ? value >= 0.0 : value <= 0.0; };
+    for (int step = 0; step <= 60; ++step) {
+      const double next = from * factor;
+      const auto value = residual(next);
+      if (value && reached(*value)) return next;
+      if (value) {
+        from = next;
+        continue;
+      }
+      // Halve the gap between the last lens and the first radius without one.
+      double withLens = from, without = next;
+      for (int halving = 0; halving < 200; ++halving) {
+        const double middle = 0.5 * (withLens + without);
+        if (middle == withLens || middle == without) break;
+        const auto atMiddle = residual(middle);
+        if (atMiddle && reached(*atMiddle)) return middle;
+        (atMiddle ? withLens : without) = middle;
+      }
+      return std::nullopt;
+    }
+    lastProblem = factor > 1.0 ? "the aperture stays narrower" : "the aperture stays wider";
+    return std::nullopt;
+  };
+
+  // A start with a lens: A/2, or a narrower face where A/2 has none.
+  double start = target;
+  auto atStart = residual(start);
+  for (int halving = 0; !atStart && halving < 60; ++halving) {
+    start *= 0.5;
+    atStart = residual(start);
   }
-  if (!atHigh) return failed(lastProblem);
-  auto atLow = atHigh;
-  for (int halving = 0; atLow && *atLow > 0.0; ++halving) {
-    if (halving > 60) return failed("the aperture stays wider");
-    low *= 0.5;
-    atLow = residual(low);
+  if (!atStart) return failed(lastProblem);
+  double low = start, high = start;
+  if (*atStart < 0.0) {
+    const auto end = reachTarget(start, 2.0);
+    if (!end) return failed(lastProblem);
+    high = *end;
+  } else if (*atStart > 0.0) {
+    const auto end = reachTarget(start, 0.5);
+    if (!end) return failed(lastProblem);
+    low = *end;
   }
-  if (!atLow) return failed(lastProblem);
   const auto radius = bisect(residual, low, high, 1e-15 * target);
   if (!radius) return failed(lastProblem);
   LensRequest request = goals.shape;

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "design/ray_kernel.h"
+#include "optics/ray_kernel.h"
 #include "lens/safeguarded_root.h"
 
 namespace lens {
 namespace {
 
-using Vec = design::Vec3T<double>;
+using Vec = optics::Vec3T<double>;
 
 // A point of the given face at radius r with its unit normal pointing into the
 // dielectric (towards +z on the feed-side face, -z on the radiation-side face).
@@ -82,23 +81,23 @@ Trace traceFromFeedSide(const LensRequest& request, const Derived& derived, cons
                         double start, double scale) {
   const double n = derived.n, D = request.edgeDistance, P = derived.pathTarget;
   Trace trace;
-  const auto ray = design::feedSideRay<double>(given.z, given.r, n, given.normal);
+  const auto ray = optics::feedSideRay<double>(given.z, given.r, n, given.normal);
   if (ray.L1 == 0.0) {
     trace.failure = Failure::FaceAtFeed;
     return trace;
   }
-  if (!(design::DOT(ray.S, given.normal) > 0.0)) {
+  if (!(optics::DOT(ray.S, given.normal) > 0.0)) {
     trace.failure = Failure::HiddenFromFeed;
     return trace;
   }
   double z2 = 0.0, r2 = 0.0;
   const auto residual = [&](double t, double& slope) {
-    slope = design::pathSlopeFromFeedSide(ray, n);
-    return design::pathFromFeedSide(ray, t, D, n, z2, r2) - P;
+    slope = optics::pathSlopeFromFeedSide(ray, n);
+    return optics::pathFromFeedSide(ray, t, D, n, z2, r2) - P;
   };
   const double t = pathLength(residual, start, scale, trace.failure);
   if (trace.failure != Failure::None) return trace;
-  design::pathFromFeedSide(ray, t, D, n, z2, r2);
+  optics::pathFromFeedSide(ray, t, D, n, z2, r2);
   // Leaving along the axis needs n*cos(angle of the ray inside) > 1.
   if (!(n * ray.U(1) > 1.0)) trace.failure = Failure::ReflectedAtRadiationFace;
   trace.sample = {given.z, given.r, z2, r2, t, std::atan2(given.r, given.z)};
@@ -113,16 +112,16 @@ Trace traceFromRadiationSide(const LensRequest& request, const Derived& derived,
     trace.failure = Failure::ParallelToAxis;
     return trace;
   }
-  const auto ray = design::radiationSideRay<double>(given.z, given.r, n, given.normal);
+  const auto ray = optics::radiationSideRay<double>(given.z, given.r, n, given.normal);
   double z1 = 0.0, r1 = 0.0, L1 = 0.0;
   const auto residual = [&](double t, double& slope) {
-    const double E = design::pathFromRadiationSide(ray, t, D, n, z1, r1, L1);
-    slope = design::pathSlopeFromRadiationSide(ray, n, z1, r1, L1);
+    const double E = optics::pathFromRadiationSide(ray, t, D, n, z1, r1, L1);
+    slope = optics::pathSlopeFromRadiationSide(ray, n, z1, r1, L1);
     return E - P;
   };
   const double t = pathLength(residual, start, scale, trace.failure);
   if (trace.failure != Failure::None) return trace;
-  design::pathFromRadiationSide(ray, t, D, n, z1, r1, L1);
+  optics::pathFromRadiationSide(ray, t, D, n, z1, r1, L1);
   if (L1 == 0.0) {
     trace.failure = Failure::FaceAtFeed;
     return trace;
@@ -153,13 +152,6 @@ Derived derive(const LensRequest& request) {
   derived.edgeRay = std::sqrt(request.radius * request.radius + request.edgeDistance * request.edgeDistance);
   derived.pathTarget = derived.edgeRay + derived.n * request.edgeThickness;
   return derived;
-}
-
-int64_t samplesForStep(double radius, double step) {
-  const double count = radius / step + 1.4;
-  if (std::isnan(count) || count < 1.0) return 0;
-  if (count >= 9.0e18) return std::numeric_limits<int64_t>::max();
-  return static_cast<int64_t>(count);
 }
 
 std::string describe(Failure failure) {

@@ -42,10 +42,6 @@ struct Derived {
 
 Derived derive(const LensRequest& request);
 
-// Samples from the axis to the rim for a radial step h, as the dialogue counts
-// them: R/h + 1.4 truncated (0 when that is below 1 or not a number).
-int64_t samplesForStep(double radius, double step);
-
 // One sample: feed-side point, radiation-side point, path length in the lens,
 // feed angle atan2(r1, z1) in radians.
 struct Sample {

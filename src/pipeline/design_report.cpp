@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include "lens/dimensions.h"
 #include "radiation/pattern_writers.h"
 
 namespace pipeline {

@@ -58,28 +58,71 @@ Refusal invalid(std::string option, std::string expected) {
   return {Refusal::Kind::Invalid, std::move(option), std::move(expected)};
 }
 
-std::optional<Refusal> shapeRefusal(const DesignRequest& r) {
+// The lens options the design command requires, which a parameter may supply instead.
+constexpr const char* REQUIRED[] = {"--eps", "--edge-distance"};
+// Pairs of which the design takes exactly one, given or supplied.
+constexpr std::pair<const char*, const char*> ONE_OF[] = {{"--edge-thickness", "--center-thickness"},
+                                                          {"--radius", "--aperture-diameter"}};
+
+std::string nameOf(const Supplied& supplied, std::string_view option) {
+  for (const auto& [parameterOption, name] : supplied.parameters) {
+    if (parameterOption == option) return name;
+  }
+  return std::string(option.substr(2));
+}
+
+std::optional<Refusal> givenOnceRefusal(const DesignRequest& r, const Supplied& s) {
+  for (const auto& [option, name] : s.parameters) {
+    if (option != "--feed" && r.given.has(option)) {
+      return invalid(s.by, name + " given once is expected, got it also as " + option);
+    }
+  }
+  for (const char* option : REQUIRED) {
+    if (!r.given.has(option) && !s.has(option)) {
+      return required(std::string(option) + " (or " + s.by + " " + nameOf(s, option) + "=...)");
+    }
+  }
+  for (const auto& [first, second] : ONE_OF) {
+    const int count = (r.given.has(first) || s.has(first) ? 1 : 0) + (r.given.has(second) || s.has(second) ? 1 : 0);
+    if (count == 0) return required(std::string(first) + " or " + second);
+    if (count == 2) {
+      return invalid(s.by, "one of " + nameOf(s, first) + " and " + nameOf(s, second) + " is expected, got both");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Refusal> shapeRefusal(const DesignRequest& r, const Supplied& s) {
+  const auto has = [&](std::string_view option) { return r.given.has(option) || s.has(option); };
   const bool sphere = r.lens.shape.surface == lens::Surface::Sphere;
-  const bool centre = r.given.has("--center");
-  if (sphere && !centre) return required("--center (with --surface sphere)");
-  if (!sphere && centre) return invalid("--center", "applies to --surface sphere only");
-  if (!r.given.has("--edge-thickness") && !r.given.has("--center-thickness")) {
-    return required("--edge-thickness or --center-thickness");
-  }
-  if (!r.given.has("--radius") && !r.given.has("--aperture-diameter")) {
-    return required("--radius or --aperture-diameter");
-  }
+  if (sphere && !has("--center")) return required("--center (with --surface sphere)");
+  if (!sphere && has("--center")) return invalid("--center", "applies to --surface sphere only");
+  if (auto refusal = givenOnceRefusal(r, s)) return refusal;
   if (r.density && r.unit.empty()) return invalid("--density", "needs --unit, the unit of the design's lengths");
   return std::nullopt;
 }
 
-// Options that only a feed gives a meaning to; files that would be one file.
-std::optional<Refusal> radiationRefusal(const DesignRequest& r) {
+// What a frequency, a loss tangent and the far-field figures need.
+std::optional<Refusal> frequencyRefusal(const DesignRequest& r, const Supplied& s) {
+  const auto has = [&](std::string_view option) { return r.given.has(option) || s.has(option); };
+  if (has("--frequency") && r.unit.empty()) {
+    if (r.given.has("--frequency")) return Refusal{Refusal::Kind::Requires, "--frequency", "--unit"};
+    return invalid(s.by, "frequency needs --unit, the unit of the design's lengths");
+  }
   if (!hasFeeds(r)) {
     for (const char* name : {"--frequency", "--loss-tangent", "--matching"}) {
       if (r.given.has(name)) return Refusal{Refusal::Kind::Requires, name, "--aperture or --feed"};
     }
   }
+  if (s.patterns && !has("--frequency")) return Refusal{Refusal::Kind::Requires, "--patterns", "--frequency"};
+  if (has("--loss-tangent") && !has("--frequency")) {
+    return Refusal{Refusal::Kind::Requires, "--loss-tangent", "--frequency"};
+  }
+  return std::nullopt;
+}
+
+// Files that would be one file.
+std::optional<Refusal> filesRefusal(const DesignRequest& r) {
   const std::array<std::pair<const char*, const std::string*>, 6> files = {{{"--csv", &r.outputs.csv},
                                                                             {"--stl", &r.outputs.stl},
                                                                             {"--svg", &r.outputs.svg},
@@ -108,12 +151,20 @@ std::optional<Refusal> samplingRefusal(const DesignRequest& r, double radius) {
   return std::nullopt;
 }
 
-std::optional<Refusal> validate(const DesignRequest& r) {
-  if (auto refusal = shapeRefusal(r)) return refusal;
-  if (r.lens.widthGoal == lens::WidthGoal::Radius) {
+bool Supplied::has(std::string_view option) const {
+  for (const auto& parameter : parameters) {
+    if (parameter.first == option) return true;
+  }
+  return false;
+}
+
+std::optional<Refusal> validate(const DesignRequest& r, const Supplied& s) {
+  if (auto refusal = shapeRefusal(r, s)) return refusal;
+  if (s.parameters.empty() && r.lens.widthGoal == lens::WidthGoal::Radius) {
     if (auto refusal = samplingRefusal(r, r.lens.width)) return refusal;
   }
-  return radiationRefusal(r);
+  if (auto refusal = frequencyRefusal(r, s)) return refusal;
+  return filesRefusal(r);
 }
 
 }  // namespace pipeline

@@ -103,10 +103,22 @@ struct Refusal {
   std::string text;    // Invalid: what was expected; Requires: ...what it needs
 };
 
-// The rules that involve more than one option, for a request whose lens
-// values are all given; the sampling is checked once the radius is known
-// (samplingRefusal).
-std::optional<Refusal> validate(const DesignRequest& request);
+// Lens values that a sweep's or an optimisation's parameters supply instead
+// of options: each parameter's option and name ("--eps", "eps"), and the
+// option that gives them ("--vary").
+struct Supplied {
+  std::string by;
+  std::vector<std::pair<std::string, std::string>> parameters;
+  bool patterns = false;  // the far-field figures are asked for (--patterns)
+
+  bool has(std::string_view option) const;
+};
+
+// The rules that involve more than one option, every one in this place: a
+// value given once (as an option or supplied), what a face, a density, a
+// frequency and the losses need, files that would be one file; the sampling
+// too where the radius is given (else samplingRefusal, once it is known).
+std::optional<Refusal> validate(const DesignRequest& request, const Supplied& supplied = {});
 
 // The sampling of a lens of that radius: too few or too many samples.
 std::optional<Refusal> samplingRefusal(const DesignRequest& request, double radius);

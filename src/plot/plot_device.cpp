@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "files/exit_status.h"
 #include "records/format.h"
 
 namespace plot {
@@ -45,7 +46,7 @@ float scaleOver(int32_t low, int32_t high) {
 void PlotDevice::PINITF(int32_t device, std::string_view name) {
   if (device == SCREEN) {
     channels_.writeFree(records::CONSOLE_OUT, "VGA NOT SUPPORTED ");
-    throw records::StopRun(1, "plot device 1 is not supported");
+    throw files::StopRun(files::EXIT_UNSUPPORTED_DEVICE, "plot device 1 is not supported");
   }
   openPage(name);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "lens/cos_half_feed.h"
 #include "radiation/constants.h"
 
 namespace radiation {
@@ -131,9 +132,7 @@ std::variant<FeedText, std::string> readBeamAndLevel(const std::string& model, c
   const std::string form = model + ":BW,LEVEL";
   if (!beamwidth || !level) return form + " with two numbers is expected";
   if (model == "cos-half") {
-    const double n = *beamwidth <= 0.0 ? 0.0
-                                       : -std::fabs(*level) / (10.0 * std::log10(std::cos(*beamwidth * DEGREE / 4.0)));
-    if (!(*beamwidth < 360.0) || !std::isfinite(n)) return form + " with a beamwidth below 360 degrees is expected";
+    if (!(*beamwidth < 360.0) || !std::isfinite(lens::feedExponent(*beamwidth, *level))) return form + " with a beamwidth below 360 degrees is expected";
   } else {
     const double limit = model == "cosq" ? 180.0 : 360.0;
     if (!(*beamwidth > 0.0 && *beamwidth < limit)) {
@@ -202,8 +201,7 @@ std::variant<FeedTable, std::string> readFeedTable(const std::string& text, cons
 
 Feed cosHalfFeed(double beamwidthDeg, double levelDb) {
   Feed feed{"cos-half", beamwidthDeg, levelDb, 0.0, "", nullptr};
-  feed.exponent = beamwidthDeg <= 0.0 ? 0.0
-                                       : -std::fabs(levelDb) / (10.0 * std::log10(std::cos(beamwidthDeg * DEGREE / 4.0)));
+  feed.exponent = lens::feedExponent(beamwidthDeg, levelDb);
   feed.pattern = std::make_shared<CosHalfPattern>(feed.exponent);
   return feed;
 }

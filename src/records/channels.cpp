@@ -4,11 +4,11 @@
 #include <istream>
 #include <ostream>
 
+#include "files/messages.h"
+#include "files/stop_signals.h"
 #include "records/ask_again.h"
 #include "records/format.h"
-#include "records/messages.h"
 #include "records/questions.h"
-#include "records/stop_signals.h"
 
 namespace records {
 
@@ -35,22 +35,22 @@ void Channels::noteConsoleFiles(const FileIdentity& input, const FileIdentity& o
 }
 
 std::string Channels::fileLabel(int32_t channel, const std::string& name) const {
-  return roleOfChannel(channel) + " " + records::quoted(name);
+  return roleOfChannel(channel) + " " + files::quoted(name);
 }
 
 std::optional<std::string> Channels::refusal(int32_t channel, const std::string& name) const {
   if (name.empty()) return roleOfChannel(channel) + " needs a name";
-  if (hasControlByte(name)) {
-    return "the name " + records::quoted(name) + " holds a control character; " + roleOfChannel(channel) +
+  if (files::hasControlByte(name)) {
+    return "the name " + files::quoted(name) + " holds a control character; " + roleOfChannel(channel) +
            " needs another name";
   }
   if (currentFolderOnly_ && name.find('/') != std::string::npos) {
-    return "the name " + records::quoted(name) + " leads out of the current folder";
+    return "the name " + files::quoted(name) + " leads out of the current folder";
   }
   if (const auto asked = askedNames_.find(channel); asked != askedNames_.end()) {
     const AskedName& question = asked->second;
     if (question.answer.size() > static_cast<size_t>(question.width)) {
-      return "the name " + records::quoted(question.answer) + " has " +
+      return "the name " + files::quoted(question.answer) + " has " +
              std::to_string(question.answer.size()) + " characters; " + roleOfChannel(channel) +
              " needs a name of at most " + std::to_string(question.width);
     }
@@ -59,7 +59,7 @@ std::optional<std::string> Channels::refusal(int32_t channel, const std::string&
   if (!identityOfName(name, named)) return std::nullopt;  // a new file
   auto clash = [&](const FileIdentity& open, int32_t role) -> std::optional<std::string> {
     if (!named.sameFileAs(open)) return std::nullopt;
-    return records::quoted(name) + " is " + roleOfChannel(role) + "; " + roleOfChannel(channel) +
+    return files::quoted(name) + " is " + roleOfChannel(role) + "; " + roleOfChannel(channel) +
            " must be another file";
   };
   for (const auto& [other, output] : outputs_) {
@@ -93,7 +93,7 @@ std::string Channels::openAccepted(int32_t channel, std::string name, const char
           const int failure = open(name);
           if (failure == 0) return std::nullopt;
           why = "cannot open " + fileLabel(channel, name) + " for " + purpose + ": " +
-                systemReason(failure);
+                files::systemReason(failure);
           again = again && channel != REPLY_FILE;
         }
         if (!again) failOpen(channel, *why);
@@ -117,7 +117,7 @@ std::string Channels::askNameAgain(int32_t channel) {
 }
 
 void Channels::openWrite(int32_t channel, const std::string& name) {
-  throwIfStopped();
+  files::throwIfStopped();
   close(channel);
   auto output = std::make_unique<Output>();
   output->name = openAccepted(channel, name, "writing",
@@ -127,7 +127,7 @@ void Channels::openWrite(int32_t channel, const std::string& name) {
 }
 
 void Channels::openRead(int32_t channel, const std::string& name) {
-  throwIfStopped();
+  files::throwIfStopped();
   close(channel);
   auto input = std::make_unique<Input>();
   input->name = openAccepted(channel, name, "reading",
@@ -167,7 +167,7 @@ std::string Channels::closeAll() {
     if (!failure && closedObserver_) closedObserver_(channel, output->name);
     if (failure && firstFailure.empty()) {
       firstFailure = "cannot write " + fileLabel(channel, output->name) + ": " +
-                     systemReason(failure) + " (channel " + std::to_string(channel) + ")";
+                     files::systemReason(failure) + " (channel " + std::to_string(channel) + ")";
     }
   }
   inputs_.clear();
@@ -189,10 +189,10 @@ void Channels::writeFree(int32_t channel, std::string_view text) {
 }
 
 bool Channels::readLine(int32_t channel, std::string& line) {
-  throwIfStopped();
+  files::throwIfStopped();
   if (channel == CONSOLE_IN) {
     if (!std::getline(consoleIn_, line)) {
-      throwIfStopped();  // an interrupt ends a read waiting at the console
+      files::throwIfStopped();  // an interrupt ends a read waiting at the console
       if (consoleIn_.bad()) throw IoError(channel, "cannot read the console input");
       return false;
     }
@@ -202,10 +202,10 @@ bool Channels::readLine(int32_t channel, std::string& line) {
     Input& input = *it->second;
     bool got = false;
     int failure = 0;
-    while ((failure = input.file.readLine(line, got)) == EINTR) throwIfStopped();
+    while ((failure = input.file.readLine(line, got)) == EINTR) files::throwIfStopped();
     if (failure) {
       throw IoError(channel, "cannot read " + fileLabel(channel, input.name) + ": " +
-                                 systemReason(failure));
+                                 files::systemReason(failure));
     }
     if (!got) return false;
   }
@@ -223,17 +223,17 @@ bool Channels::readLine(int32_t channel, std::string& line) {
 std::string Channels::placeOfLastLine(int32_t channel) const {
   const auto it = inputs_.find(channel);
   if (it == inputs_.end()) return roleOfChannel(channel);
-  return escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead());
+  return files::escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead());
 }
 
 std::string Channels::placeAfterLastLine(int32_t channel) const {
   const auto it = inputs_.find(channel);
   if (it == inputs_.end()) return roleOfChannel(channel);
-  return escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead() + 1);
+  return files::escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead() + 1);
 }
 
 void Channels::flush(int32_t channel) {
-  throwIfStopped();
+  files::throwIfStopped();
   if (channel == CONSOLE_OUT) {
     errno = 0;
     consoleOut_.flush();
@@ -264,7 +264,7 @@ void Channels::showPrompt(int32_t channel, const std::string& text) {
 }
 
 void Channels::put(int32_t channel, std::string_view text) {
-  throwIfStopped();
+  files::throwIfStopped();
   if (channel == CONSOLE_OUT) {
     errno = 0;
     consoleOut_.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -288,11 +288,11 @@ void Channels::refuseBeyondCap(int32_t channel, Output& output, size_t start) {
 }
 
 void Channels::failWrite(int32_t channel, int errorNumber, const std::string& name) {
-  throwIfStopped();  // a write cut short by an interrupt is the interrupt's stop
+  files::throwIfStopped();  // a write cut short by an interrupt is the interrupt's stop
   const std::string what = channel == CONSOLE_OUT ? std::string("the console output")
                                                   : fileLabel(channel, name);
   throw IoError(channel, "cannot write " + what +
-                             (errorNumber ? ": " + systemReason(errorNumber) : std::string()));
+                             (errorNumber ? ": " + files::systemReason(errorNumber) : std::string()));
 }
 
 }  // namespace records

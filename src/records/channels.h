@@ -24,9 +24,10 @@
 #include <string>
 #include <string_view>
 
+#include "files/exit_status.h"
+#include "files/stop_signals.h"
 #include "records/file_channel.h"
 #include "records/format.h"
-#include "records/stop_signals.h"
 
 namespace records {
 
@@ -50,17 +51,6 @@ class IoError : public std::runtime_error {
  private:
   int32_t channel_;
   bool hasPlace_ = false;
-};
-
-// A refusal that ends the run after its message has been written, with the
-// given exit status.
-class StopRun : public std::runtime_error {
- public:
-  StopRun(int status, const std::string& what) : std::runtime_error(what), status_(status) {}
-  int status() const { return status_; }
-
- private:
-  int status_;
 };
 
 class Channels {
@@ -178,7 +168,7 @@ class Channels {
   // The open output file a record is built in; a stop or a channel that is
   // not open throws before anything is built.
   Output& outputForRecord(int32_t channel) {
-    throwIfStopped();
+    files::throwIfStopped();
     Output* const output = outputOf(channel);
     if (output == nullptr) failNotOpen(channel);
     return *output;

@@ -14,7 +14,7 @@ namespace {
 // is held to that range so that nothing is read or written beyond them.
 int32_t sampleCount(int32_t N) {
   if (N < 1) return 1;
-  if (N > design::MAX_SAMPLES) return design::MAX_SAMPLES;
+  if (N > dialogue_design::MAX_SAMPLES) return dialogue_design::MAX_SAMPLES;
   return N;
 }
 
@@ -31,7 +31,7 @@ float radialStep(float rimRadius, int32_t stepsPerPeriod, int32_t n) {
 // face and keeps a degenerate one finite.
 class FaceSpline {
  public:
-  FaceSpline(const design::Samples& z, const design::Samples& r, int32_t N) {
+  FaceSpline(const dialogue_design::Samples& z, const dialogue_design::Samples& r, int32_t N) {
     Knots& k = *knots_;
     for (int32_t i = 1; i <= N; ++i) {
       if (count_ > 0 && !(r(i) > k.X[static_cast<size_t>(count_ - 1)])) continue;
@@ -50,7 +50,7 @@ class FaceSpline {
   float valueAt(float u) const { return cursor_.valueAt(u); }
 
  private:
-  using Storage = std::array<float, design::MAX_SAMPLES>;
+  using Storage = std::array<float, dialogue_design::MAX_SAMPLES>;
   struct Knots {
     Storage X, Y, B, C, D;
   };
@@ -116,7 +116,7 @@ GrooveSet makeGrooveSet(FaceSide side, float d, int32_t n, float g) {
   return grooves;
 }
 
-int32_t MeshFlatFace(TorMesh& mesh, const design::Samples& z, const design::Samples& r,
+int32_t MeshFlatFace(TorMesh& mesh, const dialogue_design::Samples& z, const dialogue_design::Samples& r,
                      int32_t samples, float S, const GrooveSet& grooves) {
   const int32_t N = sampleCount(samples);
   const float Z = S * z(1);
@@ -150,7 +150,7 @@ int32_t MeshFlatFace(TorMesh& mesh, const design::Samples& z, const design::Samp
   return last;
 }
 
-int32_t MeshCurvedFace(TorMesh& mesh, const design::Samples& z, const design::Samples& r,
+int32_t MeshCurvedFace(TorMesh& mesh, const dialogue_design::Samples& z, const dialogue_design::Samples& r,
                        int32_t samples, float S, const GrooveSet& grooves) {
   const int32_t N = sampleCount(samples);
   const FaceSpline spline(z, r, N);

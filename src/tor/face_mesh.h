@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "design/lens_profile.h"
+#include "dialogue_design/lens_profile.h"
 #include "tor/tor_mesh.h"
 
 namespace tor {
@@ -28,13 +28,13 @@ GrooveSet makeGrooveSet(FaceSide side, float d, int32_t n, float g);
 // A flat face (its first sample stands for its level) as straight runs joined
 // by linear segments. z and r hold samples 1..N in design units; S scales them
 // to file units. Returns the number of the last node added.
-int32_t MeshFlatFace(TorMesh& mesh, const design::Samples& z, const design::Samples& r, int32_t N,
+int32_t MeshFlatFace(TorMesh& mesh, const dialogue_design::Samples& z, const dialogue_design::Samples& r, int32_t N,
                      float S, const GrooveSet& grooves);
 
 // A curved face resampled through the spline of z over r at 6n equal radial
 // steps, as cubic segments of four nodes, with linear segments for the groove
 // walls. Returns the number of the last node added.
-int32_t MeshCurvedFace(TorMesh& mesh, const design::Samples& z, const design::Samples& r,
+int32_t MeshCurvedFace(TorMesh& mesh, const dialogue_design::Samples& z, const dialogue_design::Samples& r,
                        int32_t N, float S, const GrooveSet& grooves);
 
 }  // namespace tor

@@ -92,13 +92,13 @@ float readScale(records::DialogueIo& io, float R) {
 
 }  // namespace
 
-void LENTOR(records::DialogueIo& io, const design::DesignResult& design) {
+void LENTOR(records::DialogueIo& io, const dialogue_design::DesignResult& design) {
   LENTOR(io, design.half, design.N, design.lens.epsilon, design.lens.R);
 }
 
-void LENTOR(records::DialogueIo& io, const design::HalfTables& half, int32_t N, float epsilon,
+void LENTOR(records::DialogueIo& io, const dialogue_design::HalfTables& half, int32_t N, float epsilon,
             float R) {
-  if (N < 1 || N > design::MAX_SAMPLES) {
+  if (N < 1 || N > dialogue_design::MAX_SAMPLES) {
     io.channels().write(CONSOLE_OUT, " No design samples to export");
     return;
   }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using design::DesignResult;
+using dialogue_design::DesignResult;
 using dialogue::ApertureWork;
 using lenstest::readFile;
 using lenstest::TempFolder;
@@ -29,7 +29,7 @@ std::unique_ptr<DesignResult> profileOf(int32_t N, float R, float D,
   design->lens.side = 2;
   design->N = N;
   design->traced = N;
-  design::LensProfile* p = &design->profile;
+  dialogue_design::LensProfile* p = &design->profile;
   p->N = N;
   p->R = R;
   p->D = D;

@@ -15,9 +15,6 @@ using lenstest::runArguments;
 using lenstest::TempFolder;
 
 const std::string LENS = "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1";
-// The same lens but its dielectric constant and edge distance, which a sweep
-// or a search varies.
-const std::string FREE_LENS = "--side inner --radius 10 --edge-thickness 1";
 
 // Lines of a CSV file, its header included.
 int lineCount(const std::string& text) {
@@ -44,7 +41,8 @@ TEST(DesignRequest, AUnitWithoutAFrequencyGivesTheBudgetWithoutTheFrequencyFigur
   };
   const Case cases[] = {{"design " + LENS + " --unit mm --feed cosq:40,-10"},
                         {"design " + LENS + " --unit mm --aperture 40,-10 --json - --report r.html"},
-                        {"sweep " + FREE_LENS + " --edge-distance 10 --unit mm --feed cosq:40,-10 --vary eps=2,3 --csv -"}};
+                        {"sweep --side inner --radius 10 --edge-distance 10 --edge-thickness 1 --unit mm"
+                         " --feed cosq:40,-10 --vary eps=2,3 --csv -"}};
   for (const Case& c : cases) {
     TempFolder folder;
     const auto run = runArguments(folder, c.arguments);
@@ -71,8 +69,8 @@ TEST(DesignRequest, TheReportListsEveryFileOfTheRun) {
 }
 
 TEST(DesignRequest, MessagesSayWhatToAdd) {
-  const std::string optimize = "optimize " + FREE_LENS + " --eps 2.56 --aperture 60,-10 --frequency 30 --unit mm"
-                               " --free edge-distance=20:60 --maximize gain ";
+  const std::string optimize = "optimize --side inner --eps 2.56 --radius 10 --edge-thickness 1 --aperture 60,-10"
+                               " --frequency 30 --unit mm --free edge-distance=20:60 --maximize gain ";
   struct Case {
     std::string arguments;
     std::string line;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "lens/profile_text.h"
 #include "lens_request.h"
@@ -51,6 +52,44 @@ TEST(Dimensions, OuterFaceApertureIsTwiceItsRadius) {
   const auto solved = lens::solveDimensions(goals);
   ASSERT_TRUE(solved.solved()) << solved.problem;
   EXPECT_EQ(solved.request.radius, 11);
+}
+
+// A given inner face is found for an aperture diameter wherever a lens of that
+// shape gives it, also where doubling the radius from A/2 passes the widest
+// face that makes a lens (R = 17.32 for the silicon sphere, met from behind
+// beyond); the design at the radius found has its rim at A/2. Past the widest
+// lens's aperture the reason is why lenses end.
+TEST(Dimensions, ApertureDiameterOfAGivenInnerFace) {
+  struct Case {
+    const char* name;
+    lens::LensRequest shape;
+    lens::ThicknessGoal goal;
+    double thickness, diameter;
+  };
+  const Case cases[] = {
+      {"silicon sphere, no lens at twice A/2", lensOf(Side::Inner, Surface::Sphere, 11.7, 0, 10, 0, 40),
+       lens::ThicknessGoal::RimRay, 1.5, 19.5},
+      {"silicon sphere, a lens at twice A/2", lensOf(Side::Inner, Surface::Sphere, 11.7, 0, 10, 0, 40), lens::ThicknessGoal::RimRay, 1.5,
+       12},
+      {"flat face, narrower than A/2", lensOf(Side::Inner, Surface::Flat, 4, 0, 15, 0), lens::ThicknessGoal::RimRay,
+       0.5, 25},
+      {"flat face, centre thickness", lensOf(Side::Inner, Surface::Flat, 2.56, 0, 10, 0), lens::ThicknessGoal::Centre,
+       8, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto solved = lens::solveDimensions({c.shape, c.goal, c.thickness, lens::WidthGoal::ApertureDiameter,
+                                               c.diameter});
+    ASSERT_TRUE(solved.solved()) << solved.problem;
+    const auto design = lens::synthesizeToRim(solved.request, 11);
+    ASSERT_TRUE(design.complete());
+    EXPECT_NEAR(2.0 * design.samples.back().r2, c.diameter, 1e-12 * c.diameter);
+  }
+  const auto wider = lens::solveDimensions({cases[0].shape, lens::ThicknessGoal::RimRay, 1.5,
+                                            lens::WidthGoal::ApertureDiameter, 34});
+  const std::string whereLensesEnd =
+      "no feed-side face gives an aperture diameter of 34.000000: the rim ray (radius 17.3205";
+  EXPECT_EQ(wider.problem.rfind(whereLensesEnd, 0), 0u) << wider.problem;
 }
 
 TEST(Dimensions, SamplesToTheRim) {

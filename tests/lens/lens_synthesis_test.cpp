@@ -92,15 +92,6 @@ TEST(LensSynthesis, AxialSampleSolvesThePathConditionInClosedForm) {
   EXPECT_EQ(design.samples[0].r2, 0.0);
 }
 
-TEST(LensSynthesis, SampleCountFollowsTheDialogue) {
-  EXPECT_EQ(lens::samplesForStep(10, 1), 11);
-  EXPECT_EQ(lens::samplesForStep(10, 1.5), 8);   // R/h = 6.67 rounds up
-  EXPECT_EQ(lens::samplesForStep(10, 2), 6);
-  EXPECT_EQ(lens::samplesForStep(10, 20), 1);
-  EXPECT_EQ(lens::samplesForStep(10, -1), 0);
-  EXPECT_EQ(lens::samplesForStep(0, 0), 0);
-}
-
 // Where no lens exists the design says why and at which sample.
 TEST(LensSynthesis, FailuresNameTheCauseAndTheSample) {
   struct Case {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "design/lens_profile.h"
+#include "dialogue_design/lens_profile.h"
 #include "hp2xx.h"
 #include "picture/lenpic.h"
 #include "plot/plot_device.h"
@@ -17,8 +17,8 @@ namespace {
 using lenstest::readFile;
 
 // The three-entry lens of the worked example (flat inner face, N = 2).
-std::unique_ptr<design::LensProfile> threeEntryLens() {
-  auto lens = std::make_unique<design::LensProfile>();
+std::unique_ptr<dialogue_design::LensProfile> threeEntryLens() {
+  auto lens = std::make_unique<dialogue_design::LensProfile>();
   const float z1[] = {10.0f, 10.0f, 10.0f};
   const float r1[] = {-10.0f, 0.0f, 10.0f};
   const float z2[] = {12.042f, 19.570f, 12.042f};
@@ -36,8 +36,8 @@ std::unique_ptr<design::LensProfile> threeEntryLens() {
 // A lens whose ray k crosses both faces at radius k - (M + 1) / 2 and whose
 // faces lie at z = 1 and z = 2, so a ray is known by its first pen-down move
 // at scale 1 with the feed at the origin.
-std::unique_ptr<design::LensProfile> numberedRays(int32_t M) {
-  auto lens = std::make_unique<design::LensProfile>();
+std::unique_ptr<dialogue_design::LensProfile> numberedRays(int32_t M) {
+  auto lens = std::make_unique<dialogue_design::LensProfile>();
   for (int32_t k = 1; k <= M; ++k) {
     lens->Z1(k) = 1.0f;
     lens->Z2(k) = 2.0f;
@@ -58,19 +58,19 @@ struct PictureSession {
   std::string file = folder.name("lens.plt");
 
   // Replies after the plot file name, from the console.
-  void draw(const design::LensProfile& lens, int32_t M, const std::string& replyLines) {
+  void draw(const dialogue_design::LensProfile& lens, int32_t M, const std::string& replyLines) {
     in.str(file + "\n" + replyLines);
     run(lens, M);
   }
   // The same replies from a reply file.
-  void drawFromReplyFile(const design::LensProfile& lens, int32_t M,
+  void drawFromReplyFile(const dialogue_design::LensProfile& lens, int32_t M,
                          const std::string& replyLines) {
     channels.openRead(records::REPLY_FILE, folder.file("replies.txt", file + "\n" + replyLines));
     replies.useReplyFile();
     run(lens, M);
   }
-  void run(const design::LensProfile& lens, int32_t M) {
-    const auto entries = [M](const design::Entries& a) {
+  void run(const dialogue_design::LensProfile& lens, int32_t M) {
+    const auto entries = [M](const dialogue_design::Entries& a) {
       return std::span(a.data(), static_cast<size_t>(M));
     };
     picture::LENPIC(io, device, entries(lens.R1), entries(lens.Z1), entries(lens.R2),

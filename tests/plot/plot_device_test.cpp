@@ -156,7 +156,7 @@ TEST(PlotFile, NameIsCutToFortyCharactersWithoutTrailingBlanks) {
 
 TEST(PlotFile, ScreenDeviceIsRefusedWithoutAFile) {
   PlotSession session;
-  EXPECT_THROW(session.device.PINITF(1, session.file), records::StopRun);
+  EXPECT_THROW(session.device.PINITF(1, session.file), files::StopRun);
   EXPECT_EQ(session.console.str(), " VGA NOT SUPPORTED \n");
   EXPECT_FALSE(std::filesystem::exists(session.file));
 }

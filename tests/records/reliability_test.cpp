@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "records/messages.h"
+#include "files/messages.h"
+#include "files/stop_signals.h"
 #include "records/replies.h"
-#include "records/stop_signals.h"
 #include "string_console.h"
 #include "temp_folder.h"
 
@@ -122,8 +122,8 @@ TEST(ConsoleReplies, ValuesBeyondTheQuestionAreNamed) {
 }
 
 TEST(Messages, EveryByteIsShownAndNoneIsDropped) {
-  EXPECT_EQ(records::escaped(std::string("a\0b", 3)), "a\\x00b");
-  EXPECT_EQ(records::escaped("tab\there\\ \x7f\xc3\xa9"), "tab\\x09here\\\\ \\x7f\\xc3\\xa9");
+  EXPECT_EQ(files::escaped(std::string("a\0b", 3)), "a\\x00b");
+  EXPECT_EQ(files::escaped("tab\there\\ \x7f\xc3\xa9"), "tab\\x09here\\\\ \\x7f\\xc3\\xa9");
   Console console(std::string("12\0" "34 \x07\n", 8));
   int32_t value = 0;
   const std::string error = errorOf([&] { console.replies.values(value); });
@@ -199,7 +199,7 @@ TEST(WriteFailures, TheFileOutputCapStopsAtTheWriteBeyondIt) {
 }
 
 TEST(Interrupt, ANotedSignalStopsTheNextWriteWithItsStatus) {
-  records::installStopSignals();
+  files::installStopSignals();
   lenstest::TempFolder folder;
   std::istringstream in;
   std::ostringstream out;
@@ -210,11 +210,11 @@ TEST(Interrupt, ANotedSignalStopsTheNextWriteWithItsStatus) {
   try {
     channels.write(records::OUTPUT_FILE, "after");
     FAIL() << "no stop";
-  } catch (const records::StopRun& stop) {
+  } catch (const files::StopRun& stop) {
     EXPECT_EQ(stop.status(), 143);
     EXPECT_STREQ(stop.what(), "stopped by SIGTERM; every file keeps what was written before");
   }
-  records::clearStopSignal();
+  files::clearStopSignal();
   EXPECT_EQ(channels.closeAll(), "");
   EXPECT_EQ(lenstest::readFile(folder.name("lens.out")), "kept\n");
 }

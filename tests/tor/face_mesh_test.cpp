@@ -24,7 +24,7 @@ using tor::makeGrooveSet;
 using tor_test::TorTables;
 
 struct Face {
-  design::Samples z, r;
+  dialogue_design::Samples z, r;
   int32_t N = 0;
 };
 

@@ -30,7 +30,7 @@ const std::string PROMPT_GEOMETRY = " Enter groove geo (+1 outward, 0 balanced, 
 const std::string PROMPT_RADIATION_DEPTH = " Enter radiation side matching groove depth ";
 
 struct Design {
-  design::HalfTables half;
+  dialogue_design::HalfTables half;
   int32_t N = 0;
   float epsilon = 2.56f;
   float R = 0.0f;
