@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "chart/chart.h"
+#include "svg/rendering.h"
 #include "temp_folder.h"
 
 namespace {
@@ -93,10 +93,9 @@ TEST(ChartSvg, LegendNamesOnlyNamedCurvesAndTextIsEscaped) {
 }
 
 TEST(ChartSvg, IsWellFormedXml) {
-  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  if (!lenstest::commandInstalled("xmllint")) GTEST_SKIP() << "xmllint is not installed";
   lenstest::TempFolder folder;
-  const std::string path = folder.file("chart.svg", chart::svg(sample()));
-  EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+  EXPECT_TRUE(lenstest::wellFormedXml(folder.file("chart.svg", chart::svg(sample()))));
 }
 
 }  // namespace
