@@ -139,8 +139,10 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
   if (!o.svg.empty()) {
     files.write(fileOf("--svg"), [&](std::ostream& out) { lens::writeSvgSection(out, design, rayStep, request.unit); });
   }
-  for (const auto& [option, bytes] : rendered) {
-    files.write(fileOf(option), [&bytes](std::ostream& out) { out << bytes; });
+  // Not a structured binding: clang before 16 cannot capture one.
+  for (const auto& file : rendered) {
+    const std::string& bytes = file.second;
+    files.write(fileOf(file.first), [&bytes](std::ostream& out) { out << bytes; });
   }
 }
 
