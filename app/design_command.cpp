@@ -28,6 +28,7 @@
 #include "pipeline/run_summary.h"
 #include "radiation/pattern_writers.h"
 #include "files/output_files.h"
+#include "files/stop_signals.h"
 
 namespace app {
 namespace {
@@ -154,6 +155,7 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   }
   claimOutputs(files, request.outputs);
   readFeedTables(request);
+  request.analysis.stopRequested = [] { return files::pendingStopSignal() != 0; };
   const pipeline::DesignRun run = pipeline::run(request);
   if (run.sampling) throwRefusal(*run.sampling);
   files.throwIfStopped();

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "text/numbers.h"
+#include "radiation/constants.h"
 
 namespace app {
 // Numbers typed on the command line follow the one rule of text::readNumber.
@@ -41,6 +42,11 @@ CLI::Validator numberWhere(const std::string& expected, std::function<bool(doubl
     const auto value = readNumber(text);
     return value && accept(*value);
   });
+}
+
+CLI::Validator frequencyInRange() {
+  return numberWhere("a frequency above 0 and at most 1e6 GHz",
+                     [](double v) { return v > 0.0 && v <= radiation::MAX_FREQUENCY_GHZ; });
 }
 
 CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept) {
@@ -141,7 +147,7 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
           ->transform(expectingWhat(feedRefusal));
   // Needs a feed (--aperture or --feed): checked with the request.
   auto* frequency = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
-                        ->transform(positive);
+                        ->transform(frequencyInRange());
   auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
                    ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   frequency->needs(unit);

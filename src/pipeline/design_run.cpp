@@ -19,6 +19,7 @@ DesignRun run(const DesignRequest& request, Analyse analyse) {
   if (analyse == Analyse::WhenAsked && !wantsAnalysis(request)) return out;
   const radiation::Analysis& analysis = out.analysis.emplace(radiation::analyse(design.request, request.analysis));
   if (analysis.ok() && withPatterns(request)) {
+    if ((out.sampling = electricalSizeRefusal(request, analysis.diameter))) return out;
     out.patterns = radiation::designPatterns(design.request, request.analysis, *request.patternStepDeg);
   }
   return out;

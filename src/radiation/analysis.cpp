@@ -296,6 +296,7 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
   Sampled sampled;
   std::vector<Figures> figures(request.feeds.size());
   for (int64_t count = FIRST_SAMPLES;; count = 2 * count - 1) {
+    throwIfStopRequested(request.stopRequested);
     sampled = sample(lens, setup, count);
     if (!sampled.failure.empty()) {
       analysis.failure = sampled.failure;
@@ -303,6 +304,7 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
     }
     double largest = 0.0;
     for (std::size_t f = 0; f < request.feeds.size(); ++f) {
+      throwIfStopRequested(request.stopRequested);
       const FeedPattern& pattern = *request.feeds[f].pattern;
       figures[f] = figuresOf(sampled.rays, 1, sampled.step, pattern, nullptr);
       largest = std::max(largest, change(figures[f], figuresOf(sampled.rays, 2, sampled.step, pattern, nullptr)));
@@ -334,11 +336,13 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
   if (request.wantField && request.minimumFieldSamples > analysis.samples) {
     int64_t count = analysis.samples;
     while (count < request.minimumFieldSamples) count = 2 * count - 1;
+    throwIfStopRequested(request.stopRequested);
     forField = sample(lens, setup, count);
     if (forField.failure.empty()) fieldRays = &forField;
   }
 
   for (std::size_t f = 0; f < request.feeds.size(); ++f) {
+    throwIfStopRequested(request.stopRequested);
     FeedAnalysis result;
     result.feed = request.feeds[f];
     const Figures& fig = figures[f];
