@@ -200,7 +200,8 @@ void HelperProcess::pump() {
     if (watched[0].revents != 0 && readReady(output_, buffered_, supervision_.outputLimit) > 0) {
       endHelper(Cut::OutputLimit);
     }
-    if (watched[1].revents != 0) readReady(errors_, errorText_, ERROR_TEXT_LIMIT);
+    // Ending the helper above closed every pipe.
+    if (watched[1].revents != 0 && errors_ >= 0) readReady(errors_, errorText_, ERROR_TEXT_LIMIT);
     if ((watched[2].revents & (POLLERR | POLLHUP)) != 0) closeInput();
   }
   superviseNow();
