@@ -23,6 +23,15 @@ struct AbortRemoval {
 };
 std::atomic<AbortRemoval*> removals{nullptr};
 
+// The helpers' process groups to kill before ending at once; 0 is a free slot.
+std::atomic<pid_t> helperGroups[8];
+
+void killHelpersNow() {
+  for (auto& group : helperGroups) {
+    if (const pid_t id = group.load(); id > 0) ::kill(-id, SIGKILL);
+  }
+}
+
 void removeFilesNow() {
   for (AbortRemoval* entry = removals.load(); entry != nullptr; entry = entry->next.load()) {
     if (const char* path = entry->path.load()) ::unlink(path);
@@ -32,6 +41,7 @@ void removeFilesNow() {
 extern "C" void noteStopSignal(int signal) {
   if (noted == signal) {
     // Asked twice: stop now, as if no handler were installed.
+    killHelpersNow();
     removeFilesNow();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -72,6 +82,20 @@ void forgetOnAbort(const std::string& path) {
       return;
     }
     link = &entry->next;
+  }
+}
+
+void killOnAbort(pid_t group) {
+  for (auto& slot : helperGroups) {
+    pid_t free = 0;
+    if (slot.compare_exchange_strong(free, group)) return;
+  }
+}
+
+void forgetKillOnAbort(pid_t group) {
+  for (auto& slot : helperGroups) {
+    pid_t held = group;
+    if (slot.compare_exchange_strong(held, 0)) return;
   }
 }
 
