@@ -72,6 +72,12 @@ CLI::Validator lengthWhere(const std::string& expected, std::function<bool(doubl
   });
 }
 
+CLI::Validator frequencyRange() {
+  return numberWhere(pipeline::FREQUENCY_RANGE, [](double v) {
+    return v >= pipeline::MIN_FREQUENCY_GHZ && v <= pipeline::MAX_FREQUENCY_GHZ;
+  });
+}
+
 CLI::Validator wholeBetween(int64_t low, int64_t high) {
   return expecting("a whole number from " + std::to_string(low) + " to " + std::to_string(high),
                    [low, high](const std::string& text) {
@@ -160,7 +166,7 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
           ->check(expectingWhat(feedRefusal));
   // Needs a feed (--aperture or --feed): checked with the request.
   auto* frequency = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
-                        ->check(positive);
+                        ->check(frequencyRange());
   auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
                    ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   frequency->needs(unit);
@@ -170,7 +176,8 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   design.add_option("--aperture-diameter", o.apertureDiameter, "Diameter of the radiation-side face")
       ->check(length)
       ->excludes(radius);
-  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->check(positive);
+  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->check(numberWhere(
+      "a density above 0 and at most 100 g/cm^3", [](double v) { return v > 0.0 && v <= pipeline::MAX_DENSITY; }));
   design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file");
   design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline");
   design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")

@@ -100,7 +100,7 @@ void addPatternCommand(CLI::App& cli, int& status) {
   command->add_option("--aperture-field", o->fieldFile, "CSV of rho,amplitude[,amplitude_h][,phase_deg]")
       ->required()
       ->type_name("FILE");
-  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->check(positive);
+  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->check(frequencyRange());
   command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
       ->required()
       ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));

@@ -149,7 +149,7 @@ FarField farField(const ApertureField& field, double wavelength, double thetaSte
   if (!(wavelength > 0.0) || !std::isfinite(wavelength)) throw std::invalid_argument("a wavelength above 0 is expected");
   if (!(thetaStepDeg > 0.0 && thetaStepDeg <= 90.0)) throw std::invalid_argument("a step in (0, 90] degrees is expected");
 
-  const Pattern pattern(field, wavelength);
+  const Pattern pattern(normalisedToPeak(field), wavelength);
   FarField result;
   PatternCuts& cuts = result.cuts;
   cuts.thetaDeg = thetaGrid(thetaStepDeg);
