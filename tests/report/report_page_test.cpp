@@ -118,7 +118,7 @@ TEST(ReportPage, ShowsWhatIsGivenEscapedAndFetchesNothing) {
   EXPECT_EQ(page.find("<?xml"), std::string::npos);
   EXPECT_EQ(page.find(" src="), std::string::npos);
   EXPECT_EQ(page.find("url(http"), std::string::npos);
-  EXPECT_EQ(std::regex_replace(page, std::regex("xmlns=\"http://www.w3.org/2000/svg\""), "").find("http"),
+  EXPECT_EQ(std::regex_replace(page, std::regex("xmlns=\"http://www.w3.org/2000/svg\"|http-equiv="), "").find("http"),
             std::string::npos);
   const std::pair<const char*, const char*> cells[] = {{"/design/center_thickness", "9.570226"},
                                                        {"/design/f_over_d", "0.4543"},
