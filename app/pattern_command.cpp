@@ -5,6 +5,7 @@
 // the signal, and every file asked for is whole or untouched.
 #include "app/pattern_command.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -60,6 +61,10 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   const double wavelength = SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
   const std::vector<radiation::FarField> feeds{radiation::farField(reading.field, wavelength, o.thetaStep)};
   const radiation::PatternFigures& figures = feeds.front().figures;
+  if (!std::isfinite(figures.directivityDbi) || !std::isfinite(figures.taperEfficiency)) {
+    throw files::StopRun(files::EXIT_NO_LENS, "'" + o.fieldFile + "': no directivity can be computed for a field " +
+                                                  "this small against the wavelength");
+  }
   files.throwIfStopped();
 
   // With a file on standard output the summary goes to standard error.

@@ -154,6 +154,8 @@ TEST(FiniteOutputs, VanishingFieldsAndHugeLevelsAreComputedOrRefused) {
       {"rho,amplitude\n0,1e300\n5,1e300\n10,1e300\n",
        "pattern --aperture-field in.csv --frequency 30 --unit mm --pattern-svg c.svg --json f.json", 0,
        "Directivity:               15.97 dBi"},
+      {"rho,amplitude\n0,1\n1e-150,1\n", "pattern --aperture-field in.csv --frequency 30 --unit mm --json f.json", 3,
+       "no directivity can be computed for a field this small against the wavelength"},
       {"theta_deg,e_plane_db,h_plane_db\n0,0,0\n30,-5,-6\n60,1e300,-15\n90,-30,-30\n",
        "design %LENS% --unit mm --frequency 30 --feed table:in.csv --json o.json", 64,
        "levels from -300 to 300 dB are expected"},
