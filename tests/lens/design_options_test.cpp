@@ -48,7 +48,7 @@ TEST(DesignOptions, EachBadValueIsNamedWithWhatIsExpected) {
       {LENS + "--step 1 --surface sphere --center -1e300",
        "--center: a length of at most 1e150 is expected, got '-1e300'"},
       {LENS + "--step 1 --stl a.stl --scale 1e300", "--scale: a scale of at most 1.8"},
-      {"--side inner --eps 2.56 --radius 1e140 --edge-distance 1e140 --edge-thickness 1e139 "
+      {"--side inner --eps 2.56 --radius 1e60 --edge-distance 1e60 --edge-thickness 1e59 "
        "--samples 11 --stl a.stl",
        "--scale: a scale of at most 1.8"},
       {LENS + "--step 1 --eps ++2", "--eps: a dielectric constant above 1 is expected, got '++2'"},
