@@ -10,7 +10,6 @@
 #include <CLI/CLI.hpp>
 
 #include "text/numbers.h"
-#include "radiation/constants.h"
 
 namespace app {
 // Numbers typed on the command line follow the one rule of text::readNumber.
@@ -44,11 +43,6 @@ CLI::Validator numberWhere(const std::string& expected, std::function<bool(doubl
   });
 }
 
-CLI::Validator frequencyInRange() {
-  return numberWhere("a frequency above 0 and at most 1e6 GHz",
-                     [](double v) { return v > 0.0 && v <= radiation::MAX_FREQUENCY_GHZ; });
-}
-
 CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept) {
   return expectingWhat([expected, accept](const std::string& text) {
     const auto value = readNumber(text);
@@ -56,6 +50,12 @@ CLI::Validator lengthWhere(const std::string& expected, std::function<bool(doubl
     // Squares and sums of the lens's lengths must stay finite.
     if (std::fabs(*value) > MAX_LENGTH) return std::string("a length of at most 1e150");
     return std::string();
+  });
+}
+
+CLI::Validator frequencyRange() {
+  return numberWhere(pipeline::FREQUENCY_RANGE, [](double v) {
+    return v >= pipeline::MIN_FREQUENCY_GHZ && v <= pipeline::MAX_FREQUENCY_GHZ;
   });
 }
 
@@ -147,7 +147,7 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
           ->transform(expectingWhat(feedRefusal));
   // Needs a feed (--aperture or --feed): checked with the request.
   auto* frequency = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
-                        ->transform(frequencyInRange());
+                        ->transform(frequencyRange());
   auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
                    ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   frequency->needs(unit);
@@ -157,7 +157,8 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   design.add_option("--aperture-diameter", o.apertureDiameter, "Diameter of the radiation-side face")
       ->transform(length)
       ->excludes(radius);
-  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->transform(positive);
+  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->transform(numberWhere(
+      "a density above 0 and at most 100 g/cm^3", [](double v) { return v > 0.0 && v <= pipeline::MAX_DENSITY; }));
   design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file");
   design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline");
   design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")

@@ -6,6 +6,7 @@
 #include "app/pattern_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -77,6 +78,10 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   const std::vector<radiation::FarField> feeds{
       radiation::farField(reading.field, wavelength, o.thetaStep, stopRequested)};
   const radiation::PatternFigures& figures = feeds.front().figures;
+  if (!std::isfinite(figures.directivityDbi) || !std::isfinite(figures.taperEfficiency)) {
+    throw files::StopRun(files::EXIT_NO_LENS, "'" + o.fieldFile + "': no directivity can be computed for a field " +
+                                                  "this small against the wavelength");
+  }
   files.throwIfStopped();
 
   // With a file on standard output the summary goes to standard error.
@@ -114,7 +119,7 @@ void addPatternCommand(CLI::App& cli, int& status) {
   command->add_option("--aperture-field", o->fieldFile, "CSV of rho,amplitude[,amplitude_h][,phase_deg]")
       ->required()
       ->type_name("FILE");
-  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->transform(frequencyInRange());
+  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->transform(frequencyRange());
   command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
       ->required()
       ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));

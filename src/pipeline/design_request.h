@@ -26,6 +26,13 @@ inline constexpr int MAX_SEGMENTS = 100000;
 // Samples of a design given neither a step nor a count: a step of a
 // hundredth of the radius.
 inline constexpr int64_t DEFAULT_SAMPLES = 101;
+// Frequencies a design or a field is analysed at, in GHz: beyond them the
+// directivity of any lens a length can describe leaves the range of numbers.
+inline constexpr double MIN_FREQUENCY_GHZ = 1e-6;
+inline constexpr double MAX_FREQUENCY_GHZ = 1e6;
+inline constexpr const char* FREQUENCY_RANGE = "a frequency from 1e-6 to 1e6 GHz";
+// The densest material there is (osmium) weighs 22.6 g/cm^3.
+inline constexpr double MAX_DENSITY = 100.0;
 
 // The largest design and solid a run may ask for; a fuzzing run lowers them
 // so that each input runs quickly.

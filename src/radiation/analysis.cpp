@@ -277,6 +277,17 @@ double change(const Figures& a, const Figures& b) {
   return largest;
 }
 
+// Every figure a writer prints is a number (the aperture taper may be
+// infinite: a density that reaches 0 is shown as such).
+bool finiteFigures(const FeedAnalysis& a) {
+  const BudgetDb& b = a.budgetDb;
+  for (double figure : {b.taper, b.spillover, b.reflection, b.dielectric, b.total, a.illuminationTaperDb,
+                        a.illuminationEfficiencyDb, a.directivityDbi.value_or(0.0), a.gainDbi.value_or(0.0)}) {
+    if (!std::isfinite(figure)) return false;
+  }
+  return !std::isnan(a.apertureTaperDb);
+}
+
 }  // namespace
 
 Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) {
@@ -357,6 +368,12 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
       const double ratio = std::numbers::pi * analysis.diameter / *setup.wavelength;
       result.directivityDbi = toDb(ratio * ratio) + fig.taper;
       result.gainDbi = *result.directivityDbi + spillover + fig.reflection + fig.dielectric;
+    }
+    if (!finiteFigures(result)) {
+      analysis.failure = format("feed %zu: its budget is beyond what can be computed (a wavelength far larger than "
+                                "the lens, or a feed that sends too little power onto it)", f + 1);
+      analysis.feeds.clear();
+      return analysis;
     }
     analysis.feeds.push_back(std::move(result));
   }

@@ -176,7 +176,7 @@ FarField farField(const ApertureField& field, double wavelength, double thetaSte
   const std::string size = electricalSizeProblem(field, wavelength);
   if (!size.empty()) throw std::invalid_argument(size);
 
-  const Pattern pattern(field, wavelength);
+  const Pattern pattern(normalisedToPeak(field), wavelength);
   FarField result;
   PatternCuts& cuts = result.cuts;
   cuts.thetaDeg = thetaGrid(thetaStepDeg);
