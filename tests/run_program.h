@@ -49,12 +49,17 @@ inline ProgramRun runArguments(const TempFolder& folder, const std::string& argu
 }
 
 // A program and its arguments as a command line, the program's path
-// relative to the folder ("./lensdesign design ...") or absolute.
+// relative to the folder ("./lensdesign design ...") or absolute, or a
+// system tool's name found on the PATH ("timeout 60 ./lensdesign ...").
 inline ProgramRun runCommandIn(const TempFolder& folder, const std::string& commandLine) {
   std::vector<std::string> arguments = words(commandLine);
   std::string program = arguments.at(0);
-  if (!program.starts_with('/')) program = folder.name(program);
-  arguments.erase(arguments.begin());
+  if (program.find('/') == std::string::npos) {
+    program = "/usr/bin/env";  // a tool of the system's (timeout, unshare), found on the PATH
+  } else {
+    if (!program.starts_with('/')) program = folder.name(program);
+    arguments.erase(arguments.begin());
+  }
   return runProgram(folder, Invocation{.arguments = arguments, .program = program});
 }
 

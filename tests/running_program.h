@@ -46,6 +46,8 @@ struct Invocation {
   std::string outputTo{};
   // A full disk: writes past this size fail with EFBIG.
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  // A bounded address space: an allocation past it fails (as `ulimit -v`).
+  rlim_t addressSpaceLimit = RLIM_INFINITY;
   // The console on pipes held by the test (type, waitFor), standard error in
   // a file of the runner's own; else both streams in files of its own.
   bool consoleOnPipes = false;
@@ -101,6 +103,10 @@ class RunningProgram {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (how.addressSpaceLimit != RLIM_INFINITY) {
+        const rlimit limit{how.addressSpaceLimit, how.addressSpaceLimit};
+        ::setrlimit(RLIMIT_AS, &limit);
       }
       ::execv(argv[0], argv.data());
       ::_exit(98);

@@ -19,11 +19,14 @@
 
 namespace {
 
-using lenstest::runCommandIn;
 using lenstest::TempFolder;
 
-// The address space of the memory cases: more than any legal run takes.
-const std::string UNDER_1_GIB = "ulimit -v 1048576 && '" LENS_PROGRAM "' ";
+// The program in an address space of 1 GiB (as `ulimit -v 1048576`): more
+// than any legal run takes.
+lenstest::ProgramRun runUnder1GiB(const TempFolder& folder, const std::string& arguments) {
+  return lenstest::runProgram(folder, lenstest::Invocation{.arguments = lenstest::words(arguments),
+                                                           .addressSpaceLimit = rlim_t{1} << 30});
+}
 
 const std::string LENS = "--side inner --eps 2.56 --radius 20 --edge-distance 30 --edge-thickness 2 --samples 11";
 const std::string AT_30_GHZ = " --frequency 30 --unit mm";
@@ -52,9 +55,9 @@ TEST(BoundedWork, InputsThatCannotBeHeldOrComputedAreRefusedUnder1GiB) {
       {"a field reaching 1e8 mm", "pattern --aperture-field far.csv --frequency 30 --unit mm", 64,
        "wavelengths across; at most 2000 can be computed"},
       {"a field at 1e8 GHz", "pattern --aperture-field near.csv --frequency 1e8 --unit mm", 64,
-       "a frequency above 0 and at most 1e6 GHz"},
+       "a frequency from 1e-6 to 1e6 GHz"},
       {"a design at 1e300 GHz", "design " + LENS + " --frequency 1e300 --unit mm --feed gauss:30,-12", 64,
-       "a frequency above 0 and at most 1e6 GHz"},
+       "a frequency from 1e-6 to 1e6 GHz"},
       {"a lens 20000 wavelengths across", "design " + LENS + " --frequency 150000 --unit mm" + feeds(1) +
        " --pattern cuts.csv", 64, "a lens at most 2000 wavelengths across for its far-field cuts is expected"},
       {"20 feeds", "design " + LENS + AT_30_GHZ + feeds(20) + " --theta-step 0.001 --pattern cuts.csv", 64,
@@ -67,7 +70,7 @@ TEST(BoundedWork, InputsThatCannotBeHeldOrComputedAreRefusedUnder1GiB) {
     folder.file("far.csv", "rho,amplitude\n0,1\n1e8,1\n");
     folder.file("near.csv", "rho,amplitude\n0,1\n10,1\n");
     std::filesystem::resize_file(folder.file("big.plt", ""), (std::uintmax_t{64} << 20) + 1);  // sparse
-    const lenstest::CommandRun run = runCommandIn(folder, UNDER_1_GIB + c.arguments);
+    const lenstest::CommandRun run = runUnder1GiB(folder, c.arguments);
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
     EXPECT_EQ(run.errors.find("bad_alloc"), std::string::npos) << c.what;
@@ -78,8 +81,8 @@ TEST(BoundedWork, InputsThatCannotBeHeldOrComputedAreRefusedUnder1GiB) {
 TEST(BoundedWork, MoreJobsThanTheSystemGivesThreadsRunOnFewer) {
   // 1024 threads' stacks do not fit in 1 GiB of address space.
   TempFolder folder;
-  const lenstest::CommandRun run = runCommandIn(
-      folder, UNDER_1_GIB + "sweep --side inner --radius 20 --edge-thickness 2 --samples 11 --eps 2.56"
+  const lenstest::CommandRun run = runUnder1GiB(
+      folder, "sweep --side inner --radius 20 --edge-thickness 2 --samples 11 --eps 2.56"
                             " --vary edge-distance=20:40:5 --jobs 1024 --quiet --csv rows.csv");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(std::filesystem::exists(folder.name("rows.csv")));

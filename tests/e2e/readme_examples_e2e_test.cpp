@@ -22,7 +22,8 @@ std::vector<std::string> readmeCommands(const std::string& readme) {
       continue;
     }
     const bool continued = !line.empty() && line.back() == '\\';
-    command += line.substr(line.find_first_not_of(' '), continued ? line.size() - 1 : std::string::npos);
+    const std::size_t start = line.find_first_not_of(' ');
+    command += line.substr(start, continued ? line.size() - 1 - start : std::string::npos);
     if (continued) continue;
     commands.push_back(command.substr(std::string("lensdesign ").size()));
     command.clear();

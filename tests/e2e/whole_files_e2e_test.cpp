@@ -221,12 +221,13 @@ TEST(WholeFiles, PeakMemoryStaysSmall) {
   const ProgramRun design = runCommand(folder, with(LARGE_LENS, {"--stl", "/dev/null", "--segments", "10000"}));
   ASSERT_EQ(design.status, 0) << design.errors;
   EXPECT_LT(design.peakKilobytes, 100 * 1024);
-  writeLargePlotFile(folder.name("large.plt"), 100u << 20);
+  // The largest plot file taken (64 MiB), nearly.
+  writeLargePlotFile(folder.name("large.plt"), 60u << 20);
   const ProgramRun svg = runCommand(folder, {"svg", "large.plt"});
   ASSERT_EQ(svg.status, 0) << svg.errors;
   EXPECT_LT(svg.peakKilobytes, 500 * 1024);
-  EXPECT_GT(fs::file_size(folder.name("large.svg")), 50u << 20);
-  std::cout << "peak memory: design --stl " << design.peakKilobytes << " KB, svg of 100 MiB "
+  EXPECT_GT(fs::file_size(folder.name("large.svg")), 30u << 20);
+  std::cout << "peak memory: design --stl " << design.peakKilobytes << " KB, svg of 60 MiB "
             << svg.peakKilobytes << " KB\n";
 }
 
