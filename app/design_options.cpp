@@ -89,6 +89,10 @@ CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected
   });
 }
 
+CLI::Validator fileName() {
+  return expecting("a file name", [](const std::string& text) { return !text.empty(); });
+}
+
 std::string feedRefusal(const std::string& text) {
   const auto comma = text.find(',');
   const auto beamwidth = readNumber(text.substr(0, comma));
@@ -141,19 +145,19 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
                       ->check(wholeBetween(2, o.limits.samples));
   step->excludes(samples);
 
-  design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)");
-  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid");
+  design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)")->check(fileName());
+  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid")->check(fileName());
   design.add_option("--segments", o.segments, "STL facets around the axis (default 180)")
       ->check(wholeBetween(3, o.limits.segments))
       ->needs(stl);
   design.add_option("--scale", o.scale, "STL coordinate factor (default 1)")
       ->check(positive)
       ->needs(stl);
-  auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG");
+  auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG")->check(fileName());
   design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
       ->check(wholeBetween(1, MAX_SAMPLES))
       ->needs(svg);
-  design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page");
+  design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page")->check(fileName());
   design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -171,8 +175,8 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
       ->check(length)
       ->excludes(radius);
   design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->check(positive);
-  design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file");
-  design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline");
+  design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file")->check(fileName());
+  design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline")->check(fileName());
   design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")
       ->check(oneOf({"feed", "vertex"}, "feed or vertex"));
 }

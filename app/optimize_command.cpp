@@ -124,7 +124,9 @@ int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
     corner.push_back(free.low);
   }
   checkParameters(request, s.run, bounds, "--free");
-  if (const int status = runCatchingStops([&] { return readFeedTables(request), files::EXIT_DONE; })) return status;
+  if (const int status = runCatchingStops([&] { return checkDesignFiles(request), readFeedTables(request), files::EXIT_DONE; })) {
+    return status;
+  }
   pipeline::DesignRequest rows = request;
   rows.analysis.wantField = false;
   if (!s.run.patterns) rows.patternStepDeg.reset();

@@ -18,6 +18,7 @@
 #include "app/output_run.h"
 #include "chart/chart.h"
 #include "files/exit_status.h"
+#include "files/messages.h"
 #include "files/output_files.h"
 #include "files/whole_file.h"
 #include "radiation/aperture_field_csv.h"
@@ -52,10 +53,13 @@ void claimFiles(files::OutputFiles& files, const PatternOptions& o) {
 int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   claimFiles(files, o);
   const files::WholeFile field = files::readWholeFile(o.fieldFile);
-  if (!field.read()) throw files::StopRun(files::EXIT_IO_ERROR, "cannot read '" + o.fieldFile + "': " + field.reason);
+  if (!field.read()) {
+    throw files::StopRun(files::EXIT_IO_ERROR, "cannot read " + files::quoted(o.fieldFile) + ": " + field.reason);
+  }
   const radiation::FieldReading reading = radiation::readApertureFieldCsv(field.bytes);
   if (!reading.error.empty()) {
-    throw CLI::ValidationError("--aperture-field", "'" + o.fieldFile + "' " + reading.error);
+    // The line quoted may hold any byte: shown escaped, as the file's name is.
+    throw CLI::ValidationError("--aperture-field", files::quoted(o.fieldFile) + " " + files::escaped(reading.error));
   }
   const double wavelength = SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
   const std::vector<radiation::FarField> feeds{radiation::farField(reading.field, wavelength, o.thetaStep)};
@@ -65,7 +69,7 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   // With a file on standard output the summary goes to standard error.
   char heading[256];
   std::snprintf(heading, sizeof heading, "Aperture field %s: diameter %.6g %s, %.6g GHz (wavelength %.6g %s)\n",
-                o.fieldFile.c_str(), figures.apertureDiameter, o.unit.c_str(), o.frequencyGhz, wavelength,
+                files::escaped(o.fieldFile).c_str(), figures.apertureDiameter, o.unit.c_str(), o.frequencyGhz, wavelength,
                 o.unit.c_str());
   files.summary() << heading << radiation::figuresSummary(figures);
 
@@ -99,14 +103,21 @@ void addPatternCommand(CLI::App& cli, int& status) {
   const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
   command->add_option("--aperture-field", o->fieldFile, "CSV of rho,amplitude[,amplitude_h][,phase_deg]")
       ->required()
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(fileName());
   command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->check(positive);
   command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
       ->required()
       ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
-  command->add_option("--pattern", o->pattern, "Write the cuts as CSV (- for standard output)")->type_name("FILE");
-  command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart (- for standard output)")->type_name("FILE");
-  command->add_option("--json", o->json, "Write the figures as JSON (- for standard output)")->type_name("FILE");
+  command->add_option("--pattern", o->pattern, "Write the cuts as CSV (- for standard output)")
+      ->type_name("FILE")
+      ->check(fileName());
+  command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart (- for standard output)")
+      ->type_name("FILE")
+      ->check(fileName());
+  command->add_option("--json", o->json, "Write the figures as JSON (- for standard output)")
+      ->type_name("FILE")
+      ->check(fileName());
   command->add_option("--theta-step", o->thetaStep, "Angle step of the cuts in degrees (default 0.05)")
       ->check(numberWhere("a step from 0.001 to 90 degrees",
                           [](double v) { return v >= MIN_THETA_STEP && v <= 90.0; }));
