@@ -71,15 +71,27 @@ TEST(FileRoles, AFileReadIsNeverAnOutput) {
   }
 }
 
+// The dialogue's reply file is read: the SVG page of a plot file may not be it.
+TEST(FileRoles, ASessionsPageIsNeverItsReplyFile) {
+  TempFolder folder;
+  const std::string replies = readFile(std::string(LENS_EXAMPLES) + "/faces-graph.txt");
+  folder.file("faces-graph.svg", replies);
+  const CommandRun run = runArguments(folder, "--svg --replies faces-graph.svg");
+  EXPECT_EQ(run.status, 2) << run.errors;
+  EXPECT_NE(run.errors.find("'faces-graph.svg' is the reply file and the page of 'faces-graph.plt'"), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(readFile(folder.name("faces-graph.svg")), replies);
+}
+
 // An empty file name names no file: refused, not taken as "not asked for".
 TEST(FileRoles, AnEmptyFileNameIsRefused) {
   struct Case {
     std::string arguments, option;
   };
   const Case cases[] = {
-      {"design " + LENS + " --eps 2.56 --csv ''", "--csv"},
+      {"design " + LENS + " --eps 2.56 --aperture 30,-10 --csv ''", "--csv"},
       {"design " + LENS + " --eps 2.56 --aperture 30,-10 --json ''", "--json"},
-      {"sweep " + LENS + " --vary eps=2:3:2 --csv ''", "--csv"},
+      {"sweep " + LENS + " --aperture 30,-10 --vary eps=2:3:2 --csv ''", "--csv"},
       {"pattern --aperture-field " + FIELD + " --frequency 30 --unit mm --pattern-svg ''", "--pattern-svg"},
       {"svg " + FIXTURES + "/svg/none.plt -o ''", "--output-dir"},
   };
@@ -140,7 +152,7 @@ TEST(FileRoles, NamesAndLinesReadAreEchoedEscaped) {
       {"design " + LENS + " --eps 2.56 --feed \"$(printf 'table:no\\033[2J.csv')\"", "cannot read 'no\\x1b[2J.csv'"},
       {"design " + LENS + " --eps 2.56 --feed table:bad.csv", "got '1,\\x1b[31mx,0'"},
       {"pattern --aperture-field \"$(printf 'gone\\007.csv')\" --frequency 30 --unit mm", "cannot read 'gone\\x07.csv'"},
-      {"pattern --aperture-field field.csv --frequency 30 --unit mm", "got '1,\\x1b[31mx'"},
+      {"pattern --aperture-field field.csv --frequency 30 --unit mm", "got '\\x1b[31mx'"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
