@@ -157,7 +157,8 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
       ->check(wholeBetween(1, MAX_SAMPLES))
       ->needs(svg);
-  design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page")->check(fileName());
+  design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page")
+      ->check(fileName());
   design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)

@@ -69,8 +69,8 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   // With a file on standard output the summary goes to standard error.
   char heading[256];
   std::snprintf(heading, sizeof heading, "Aperture field %s: diameter %.6g %s, %.6g GHz (wavelength %.6g %s)\n",
-                files::escaped(o.fieldFile).c_str(), figures.apertureDiameter, o.unit.c_str(), o.frequencyGhz, wavelength,
-                o.unit.c_str());
+                files::escaped(o.fieldFile).c_str(), figures.apertureDiameter, o.unit.c_str(), o.frequencyGhz,
+                wavelength, o.unit.c_str());
   files.summary() << heading << radiation::figuresSummary(figures);
 
   if (!o.pattern.empty()) {

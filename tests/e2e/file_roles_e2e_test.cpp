@@ -48,12 +48,12 @@ TEST(FileRoles, AFileReadIsNeverAnOutput) {
        64, "'feed.csv' is a feed table to read and the file of --json"},
       {"--report through a link", "design " + LENS + " --eps 2.56 --feed table:feed.csv --report link.html", 64,
        "'link.html' is a feed table to read and the file of --report"},
-      {"the second feed's table", "design " + LENS + " --eps 2.56 --aperture 30,-10 --feed table:feed.csv --json feed.csv",
-       64, "'feed.csv' is a feed table to read and the file of --json"},
+      {"the second feed's table",
+       "design " + LENS + " --eps 2.56 --aperture 30,-10 --feed table:feed.csv --json feed.csv", 64, "'feed.csv' is a feed table to read and the file of --json"},
       {"pattern's field", "pattern --aperture-field field.csv --frequency 30 --unit mm --pattern ./field.csv", 64,
        "'./field.csv' is the file of --aperture-field and the file of --pattern"},
-      {"two feeds, one table", "design " + LENS + " --eps 2.56 --feed table:feed.csv --feed table:./feed.csv --json o.json",
-       0, ""},
+      {"two feeds, one table",
+       "design " + LENS + " --eps 2.56 --feed table:feed.csv --feed table:./feed.csv --json o.json", 0, ""},
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -109,7 +109,8 @@ TEST(FileRoles, AnEmptyFileNameIsRefused) {
 TEST(FileRoles, ADeviceOutputIsWrittenDirectly) {
   TempFolder folder;
   const CommandRun run = runCommandIn(
-      folder, "'" LENS_PROGRAM "' design " + LENS + " --eps 2.56 --aperture 30,-10 --theta-step 10 --pattern /dev/stdout | cat");
+      folder, "'" LENS_PROGRAM "' design " + LENS +
+                  " --eps 2.56 --aperture 30,-10 --theta-step 10 --pattern /dev/stdout | cat");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.out.rfind("feed,theta_deg,", 0), 0u) << run.out;
   EXPECT_TRUE(namesIn(folder).empty());
@@ -122,7 +123,9 @@ TEST(FileRoles, AnInterruptWhileAPipeWaitsForItsReaderIsAStop) {
   const CommandRun run = runCommandIn(
       folder, "(mkfifo pipe && { '" LENS_PROGRAM "' design " + LENS +
                   " --eps 2.56 --aperture 30,-10 --theta-step 10 --pattern pipe & p=$!;"
-                  " for i in $(seq 600); do grep -q wait_for_partner /proc/$p/wchan 2>/dev/null && break; sleep 0.05; done;"
+                  " for i in $(seq 600); do"
+                  "   grep -q wait_for_partner /proc/$p/wchan 2>/dev/null && break; sleep 0.05;"
+                  " done;"
                   " kill -INT $p; wait $p; })");
   EXPECT_EQ(run.status, 130) << run.errors;
   EXPECT_NE(run.errors.find("lensdesign: stopped by SIGINT; no file was changed"), std::string::npos) << run.errors;
@@ -151,7 +154,8 @@ TEST(FileRoles, NamesAndLinesReadAreEchoedEscaped) {
   const Case cases[] = {
       {"design " + LENS + " --eps 2.56 --feed \"$(printf 'table:no\\033[2J.csv')\"", "cannot read 'no\\x1b[2J.csv'"},
       {"design " + LENS + " --eps 2.56 --feed table:bad.csv", "got '1,\\x1b[31mx,0'"},
-      {"pattern --aperture-field \"$(printf 'gone\\007.csv')\" --frequency 30 --unit mm", "cannot read 'gone\\x07.csv'"},
+      {"pattern --aperture-field \"$(printf 'gone\\007.csv')\" --frequency 30 --unit mm",
+       "cannot read 'gone\\x07.csv'"},
       {"pattern --aperture-field field.csv --frequency 30 --unit mm", "got '\\x1b[31mx'"},
   };
   for (const Case& c : cases) {
@@ -171,7 +175,8 @@ TEST(FileRoles, NamesAndLinesReadAreEchoedEscaped) {
 TEST(FileRoles, ANameThatIsNotUtf8IsReplacedInJson) {
   TempFolder folder;
   folder.file("t\xff.csv", readFile(TABLE));
-  const CommandRun run = runCommandIn(folder, "'" LENS_PROGRAM "' design " + LENS + " --eps 2.56 --feed \"$(printf 'table:t\\377.csv')\" --json j.json");
+  const CommandRun run = runCommandIn(
+      folder, "'" LENS_PROGRAM "' design " + LENS + " --eps 2.56 --feed \"$(printf 'table:t\\377.csv')\" --json j.json");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(readFile(folder.name("j.json")).find("\"t\xef\xbf\xbd.csv\""), std::string::npos);
 }

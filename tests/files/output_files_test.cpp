@@ -217,8 +217,8 @@ TEST(OutputFiles, ARenameFailingPartWayNamesTheFilesWritten) {
     FAIL();
   } catch (const files::StopRun& stop) {
     EXPECT_EQ(stop.status(), 2);
-    EXPECT_EQ(std::string(stop.what()), "cannot write '" + folder.name("b.csv") + "': Is a directory; already written: '" +
-                                            folder.name("a.csv") + "'");
+    EXPECT_EQ(std::string(stop.what()), "cannot write '" + folder.name("b.csv") +
+                                            "': Is a directory; already written: '" + folder.name("a.csv") + "'");
   }
   EXPECT_EQ(readFile(folder.name("a.csv")), "a");
   EXPECT_EQ(namesIn(folder), (std::set<std::string>{"a.csv", "b.csv"}));
