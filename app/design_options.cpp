@@ -9,35 +9,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "text/numbers.h"
+
 namespace app {
-namespace {
+// Numbers typed on the command line follow the one rule of text::readNumber.
+std::optional<double> readNumber(const std::string& text) { return text::readNumber(text); }
 
-// Where the digits of a number start: after one leading plus sign, which
-// from_chars does not take but people write (`--eps +2.56`).
-const char* digitsOf(const std::string& text) {
-  const char* start = text.data();
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') ++start;
-  return start;
-}
-
-}  // namespace
-
-// The whole text as a double, or nothing.
-std::optional<double> readNumber(const std::string& text) {
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(digitsOf(text), end, value);
-  if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-std::optional<int64_t> readWhole(const std::string& text) {
-  int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(digitsOf(text), end, value);
-  if (error != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
+std::optional<int64_t> readWhole(const std::string& text) { return text::readWhole(text); }
 
 // A validator whose failure reads "--option: <expected> is expected, got '<text>'".
 CLI::Validator expecting(const std::string& expected, std::function<bool(const std::string&)> ok) {
@@ -50,7 +28,10 @@ CLI::Validator expectingWhat(std::function<std::string(const std::string&)> expe
   return CLI::Validator(
       [expected](std::string& text) {
         const std::string what = expected(text);
-        return what.empty() ? std::string() : what + " is expected, got '" + text + "'";
+        if (!what.empty()) return what + " is expected, got '" + text + "'";
+        // A number accepted with its blanks is stored without them.
+        if (text::readNumber(text)) text = text::trimmed(text);
+        return std::string();
       },
       "", "");
 }
@@ -124,62 +105,64 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   const auto length = lengthWhere("a number above 0", [](double v) { return v > 0.0; });
   design.add_option("--side", o.side, "Given face: inner (towards the feed) or outer")
       ->required()
-      ->check(oneOf({"inner", "outer"}, "inner or outer"));
+      ->transform(oneOf({"inner", "outer"}, "inner or outer"));
   design.add_option("--eps", o.epsilon, "Dielectric constant (above 1)")
       ->required()
-      ->check(numberWhere("a dielectric constant above 1", [](double v) { return v > 1.0; }));
-  auto* radius = design.add_option("--radius", o.radius, "Rim radius R of the given face")->check(length);
+      ->transform(numberWhere("a dielectric constant above 1", [](double v) { return v > 1.0; }));
+  auto* radius = design.add_option("--radius", o.radius, "Rim radius R of the given face")->transform(length);
   design.add_option("--edge-distance", o.edgeDistance, "Axial distance D of that rim from the feed")
       ->required()
-      ->check(length);
+      ->transform(length);
   auto* edgeThickness =
       design.add_option("--edge-thickness", o.edgeThickness, "Length T of the rim ray inside the lens")
-          ->check(lengthWhere("a number of 0 or more", [](double v) { return v >= 0.0; }));
+          ->transform(lengthWhere("a number of 0 or more", [](double v) { return v >= 0.0; }));
   design.add_option("--surface", o.surface, "Given face: flat (default) or sphere")
-      ->check(oneOf({"flat", "sphere"}, "flat or sphere"));
+      ->transform(oneOf({"flat", "sphere"}, "flat or sphere"));
   design.add_option("--center", o.center, "Feed to sphere centre (sphere only)")
-      ->check(lengthWhere("a number", [](double) { return true; }));
+      ->transform(lengthWhere("a number", [](double) { return true; }));
   auto* step = design.add_option("--step", o.step, "Radial step of the samples (default: a hundredth of the radius)")
-                   ->check(positive);
+                   ->transform(positive);
   auto* samples = design.add_option("--samples", o.samples, "Samples from the axis to the rim")
-                      ->check(wholeBetween(2, o.limits.samples));
+                      ->transform(wholeBetween(2, o.limits.samples));
   step->excludes(samples);
 
-  design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)")->check(fileName());
-  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid")->check(fileName());
+  design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)")->transform(fileName());
+  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid")->transform(fileName());
   design.add_option("--segments", o.segments, "STL facets around the axis (default 180)")
-      ->check(wholeBetween(3, o.limits.segments))
+      ->transform(wholeBetween(3, o.limits.segments))
       ->needs(stl);
   design.add_option("--scale", o.scale, "STL coordinate factor (default 1)")
-      ->check(positive)
+      ->transform(positive)
       ->needs(stl);
-  auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG")->check(fileName());
+  auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG")->transform(fileName());
   design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
-      ->check(wholeBetween(1, MAX_SAMPLES))
+      ->transform(wholeBetween(1, MAX_SAMPLES))
       ->needs(svg);
   design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page")
-      ->check(fileName());
+      ->transform(fileName());
   design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-          ->check(expectingWhat(feedRefusal));
+          ->transform(expectingWhat(feedRefusal));
   // Needs a feed (--aperture or --feed): checked with the request.
   auto* frequency = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
-                        ->check(positive);
+                        ->transform(positive);
   auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
-                   ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
+                   ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   frequency->needs(unit);
   design.add_option("--center-thickness", o.centerThickness, "Thickness of the lens on the axis")
-      ->check(length)
+      ->transform(length)
       ->excludes(edgeThickness);
   design.add_option("--aperture-diameter", o.apertureDiameter, "Diameter of the radiation-side face")
-      ->check(length)
+      ->transform(length)
       ->excludes(radius);
-  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->check(positive);
-  design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file")->check(fileName());
-  design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline")->check(fileName());
+  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->transform(positive);
+  design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file")
+      ->transform(fileName());
+  design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline")
+      ->transform(fileName());
   design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")
-      ->check(oneOf({"feed", "vertex"}, "feed or vertex"));
+      ->transform(oneOf({"feed", "vertex"}, "feed or vertex"));
 }
 
 bool given(const CLI::App& command, const std::string& option) {

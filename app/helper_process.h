@@ -1,8 +1,8 @@
 // A helper program beside the running program, run with its standard input,
-// output and error on pipes: the STEP writer (lensdesign-step) and the local
-// search (lensdesign-cobyla). While one is running, a write to a helper that
-// has ended is a failed write, never SIGPIPE: the signal is held on the
-// calling thread and dropped when the helper is reaped.
+// output and error on pipes: the STEP writer (lensdesign-step). While one is
+// running, a write to a helper that has ended is a failed write, never
+// SIGPIPE: the signal is held on the calling thread and dropped when the
+// helper is reaped.
 #pragma once
 
 #include <signal.h>

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__linux__) && defined(__GLIBC__)
+// Only in a build that asks for it (LENS_HUGE_PAGE_HEAP): see memory_setup.h.
+#if LENS_HUGE_PAGE_HEAP && defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>

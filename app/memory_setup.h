@@ -8,7 +8,8 @@ namespace app {
 // tables, curve and aperture work, file buffers); taken as 4 KiB pages that
 // is some 200 page faults, each dearer than the records written meanwhile,
 // while one huge page is one fault. Where huge pages are not offered nothing
-// changes. Does nothing under the sanitizers, whose allocators own the heap.
+// changes. Does nothing under the sanitizers, whose allocators own the heap,
+// and nothing in a build with the option LENS_HUGE_PAGE_HEAP off.
 void backHeapWithHugePages();
 
 }  // namespace app

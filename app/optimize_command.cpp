@@ -2,8 +2,7 @@
 // of the optimum, then the optimum designed and written by the design command.
 #include "app/optimize_command.h"
 
-#if LENS_HAVE_NLOPT
-
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
 #include <iostream>
@@ -11,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/cobyla_client.h"
 #include "app/design_command.h"
 #include "app/design_options.h"
 #include "files/exit_status.h"
 #include "app/output_run.h"
 #include "app/parameter_options.h"
 #include "app/radiation_options.h"
+#include "cobyla/search.h"
 #include "optimize/optimizer.h"
 #include "files/stop_signals.h"
 #include "sweep/design_evaluator.h"
@@ -135,16 +134,10 @@ int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
   const auto columns = sweep::designColumns(evaluator.caseAt(corner), request.unit);
   const optimize::Problem problem = problemOf(s, columns);
 
-  // The local search runs in the helper beside the program: without it, no work is started.
-  if (!cobylaAvailable()) {
-    std::cerr << "lensdesign: internal error: this build's local search helper lensdesign-cobyla ("
-              << cobylaHelperPath() << ") is missing\n";
-    return files::EXIT_INTERNAL;
-  }
   files::installStopSignals();
   ProgressLine progress(s.run.quiet);
   optimize::Settings settings;
-  settings.localSearch = cobylaThroughHelper(cobylaHelperPath());
+  settings.localSearch = cobyla::search;
   settings.jobs = sweep::jobsFor(s.run.jobs);
   settings.stopRequested = [] { return files::pendingStopSignal() != 0; };
   settings.progress = [&](std::size_t done, std::size_t total, double seconds) { progress.show(done, total, seconds); };
@@ -206,25 +199,3 @@ void addOptimizeCommand(CLI::App& cli, int& status) {
 }
 
 }  // namespace app
-
-#else
-
-#include <iostream>
-
-#include "files/exit_status.h"
-
-namespace app {
-
-// A build without NLopt keeps the subcommand's name, to say what it lacks.
-void addOptimizeCommand(CLI::App& cli, int& status) {
-  auto* command = cli.add_subcommand("optimize", "Find the best design (needs NLopt, absent from this build)");
-  command->allow_extras();
-  command->callback([&status] {
-    std::cerr << "lensdesign: optimize: this build lacks NLopt; the Debian package libnlopt-cxx-dev brings it\n";
-    status = files::EXIT_USAGE;
-  });
-}
-
-}  // namespace app
-
-#endif

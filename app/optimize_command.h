@@ -3,7 +3,10 @@
 // best design is then written like `design` writes one.
 #pragma once
 
-#include <CLI/CLI.hpp>
+// The parser is declared only: its code is compiled with the command-line files.
+namespace CLI {
+class App;
+}
 
 namespace app {
 

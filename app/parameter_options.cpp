@@ -96,7 +96,7 @@ void checkParameters(const pipeline::DesignRequest& request, const RunOptions& r
 
 void addRunOptions(CLI::App& command, RunOptions& options) {
   command.add_option("--jobs", options.jobs, "Threads evaluating the points (default: every core)")
-      ->check(wholeBetween(1, 1024));
+      ->transform(wholeBetween(1, 1024));
   command.add_flag("--quiet", options.quiet, "No progress line on standard error");
   command.add_flag("--patterns", options.patterns, "Add the far-field figures: beamwidths, sidelobes, cross-polar peak");
 }

@@ -5,6 +5,7 @@
 // the signal, and every file asked for is whole or untouched.
 #include "app/pattern_command.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/design_options.h"
@@ -21,6 +23,7 @@
 #include "files/messages.h"
 #include "files/output_files.h"
 #include "files/whole_file.h"
+#include "numeric/constants.h"
 #include "radiation/aperture_field_csv.h"
 #include "radiation/far_field.h"
 #include "radiation/pattern_writers.h"
@@ -28,8 +31,7 @@
 namespace app {
 namespace {
 
-constexpr double SPEED_OF_LIGHT = 299792458.0;  // m/s
-constexpr double MIN_THETA_STEP = 0.001;        // degrees: at most 90001 angles per cut
+constexpr double MIN_THETA_STEP = 0.001;  // degrees: at most 90001 angles per cut
 
 struct PatternOptions {
   std::string fieldFile, unit, pattern, patternSvg, json;
@@ -38,7 +40,7 @@ struct PatternOptions {
 
 // One file, one role: no output written twice, nor over the field it reads,
 // and standard output for one of them at most. Claimed before any work.
-void claimFiles(files::OutputFiles& files, const PatternOptions& o) {
+void claimPatternOutputs(files::OutputFiles& files, const PatternOptions& o) {
   try {
     files.claimInput(fileOf("--aperture-field"), o.fieldFile);
     files.claim(fileOf("--pattern"), o.pattern, files::Content::Text);
@@ -51,7 +53,7 @@ void claimFiles(files::OutputFiles& files, const PatternOptions& o) {
 
 // Reads the field, computes its far field and writes the files asked for.
 int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
-  claimFiles(files, o);
+  claimPatternOutputs(files, o);
   const files::WholeFile field = files::readWholeFile(o.fieldFile);
   if (!field.read()) {
     throw files::StopRun(files::EXIT_IO_ERROR, "cannot read " + files::quoted(o.fieldFile) + ": " + field.reason);
@@ -61,17 +63,16 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
     // The line quoted may hold any byte: shown escaped, as the file's name is.
     throw CLI::ValidationError("--aperture-field", files::quoted(o.fieldFile) + " " + files::escaped(reading.error));
   }
-  const double wavelength = SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
+  const double wavelength = numeric::SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
   const std::vector<radiation::FarField> feeds{radiation::farField(reading.field, wavelength, o.thetaStep)};
   const radiation::PatternFigures& figures = feeds.front().figures;
   files.throwIfStopped();
 
   // With a file on standard output the summary goes to standard error.
-  char heading[256];
-  std::snprintf(heading, sizeof heading, "Aperture field %s: diameter %.6g %s, %.6g GHz (wavelength %.6g %s)\n",
-                files::escaped(o.fieldFile).c_str(), figures.apertureDiameter, o.unit.c_str(), o.frequencyGhz,
-                wavelength, o.unit.c_str());
-  files.summary() << heading << radiation::figuresSummary(figures);
+  files.summary() << fmt::format("Aperture field {}: diameter {:.6g} {}, {:.6g} GHz (wavelength {:.6g} {})\n",
+                                 files::escaped(o.fieldFile), figures.apertureDiameter, o.unit, o.frequencyGhz,
+                                 wavelength, o.unit)
+                  << radiation::figuresSummary(figures);
 
   if (!o.pattern.empty()) {
     files.write(fileOf("--pattern"), [&](std::ostream& out) { out << radiation::patternCsv(feeds); });
@@ -104,22 +105,22 @@ void addPatternCommand(CLI::App& cli, int& status) {
   command->add_option("--aperture-field", o->fieldFile, "CSV of rho,amplitude[,amplitude_h][,phase_deg]")
       ->required()
       ->type_name("FILE")
-      ->check(fileName());
-  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->check(positive);
+      ->transform(fileName());
+  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->transform(positive);
   command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
       ->required()
-      ->check(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
+      ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   command->add_option("--pattern", o->pattern, "Write the cuts as CSV (- for standard output)")
       ->type_name("FILE")
-      ->check(fileName());
+      ->transform(fileName());
   command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart (- for standard output)")
       ->type_name("FILE")
-      ->check(fileName());
+      ->transform(fileName());
   command->add_option("--json", o->json, "Write the figures as JSON (- for standard output)")
       ->type_name("FILE")
-      ->check(fileName());
+      ->transform(fileName());
   command->add_option("--theta-step", o->thetaStep, "Angle step of the cuts in degrees (default 0.05)")
-      ->check(numberWhere("a step from 0.001 to 90 degrees",
+      ->transform(numberWhere("a step from 0.001 to 90 degrees",
                           [](double v) { return v >= MIN_THETA_STEP && v <= 90.0; }));
   command->callback([&status, o] { status = runPattern(*o); });
 }

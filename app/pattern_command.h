@@ -2,7 +2,10 @@
 // from a CSV file.
 #pragma once
 
-#include <CLI/CLI.hpp>
+// The parser is declared only: its code is compiled with the command-line files.
+namespace CLI {
+class App;
+}
 
 namespace app {
 

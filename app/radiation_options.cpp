@@ -40,22 +40,22 @@ void addRadiationOptions(CLI::App& design, RadiationOptions& r) {
                     "or table:FILE.csv")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(feedModel());
+      ->transform(feedModel());
   design.add_option("--loss-tangent", r.lossTangent, "Loss tangent of the lens material")
-      ->check(numberWhere("a loss tangent of 0 or more", [](double v) { return v >= 0.0; }))
+      ->transform(numberWhere("a loss tangent of 0 or more", [](double v) { return v >= 0.0; }))
       ->needs(frequency);
   design.add_option("--matching", r.matching, "Quarter-wave matching layer on the inner, outer or both faces")
-      ->check(oneOf({"inner", "outer", "both"}, "inner, outer or both"));
+      ->transform(oneOf({"inner", "outer", "both"}, "inner, outer or both"));
   design.add_option("--json", r.json, "Write the design and its budget as JSON (- for standard output)")
-      ->check(fileName());
+      ->transform(fileName());
   design.add_option("--pattern", r.pattern, "Write the far-field cuts of every feed as CSV")
-      ->check(fileName())
+      ->transform(fileName())
       ->needs(frequency);
   design.add_option("--pattern-svg", r.patternSvg, "Write the far-field cuts as an SVG chart")
-      ->check(fileName())
+      ->transform(fileName())
       ->needs(frequency);
   design.add_option("--theta-step", r.thetaStep, "Angle step of the far-field cuts in degrees (default 0.05)")
-      ->check(numberWhere("a step from 0.001 to 90 degrees", [](double v) { return v >= 0.001 && v <= 90.0; }))
+      ->transform(numberWhere("a step from 0.001 to 90 degrees", [](double v) { return v >= 0.001 && v <= 90.0; }))
       ->needs(frequency);
 }
 

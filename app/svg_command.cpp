@@ -121,7 +121,7 @@ void addSvgCommand(CLI::App& cli, int& status) {
   command->add_option("FILE.plt", request->plotFiles, "Plot files to render")->required()->type_name("");
   command->add_option("-o,--output-dir", request->folder, "Folder for the SVG pages (made if missing)")
       ->type_name("DIR")
-      ->check(fileName());
+      ->transform(fileName());
   command->callback([request, &status] { status = renderAll(*request); });
 }
 

@@ -4,6 +4,7 @@
 // order. An interrupt completes the tables with the rows finished so far.
 #include "app/sweep_command.h"
 
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -189,7 +190,7 @@ void addSweepCommand(CLI::App& cli, int& status) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command->add_option("--plot", sweepOptions->plot, "The column the chart (--svg) shows and the best row is of");
   command->add_option("--best", sweepOptions->best, "The best row has the largest (max) or smallest (min) value")
-      ->check(oneOf({"max", "min"}, "max or min"));
+      ->transform(oneOf({"max", "min"}, "max or min"));
   addRunOptions(*command, sweepOptions->run);
   command->callback([&status, command, options, radiation, sweepOptions] {
     const pipeline::DesignRequest request = requestOf(*command, *options, *radiation);

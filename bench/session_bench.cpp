@@ -25,7 +25,8 @@
 // program.
 //
 // Another build of the program can be measured against the same baseline by
-// naming it in LENS_BENCH_PROGRAM.
+// naming it in LENS_BENCH_PROGRAM: a build with LENS_HUGE_PAGE_HEAP off shows
+// what the huge-page heap buys.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

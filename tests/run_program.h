@@ -1,62 +1,73 @@
-// Runs the built program in a folder with the given console input, keeping
-// what it writes to the console and to standard error.
+// Runs a program to its end in a folder (see running_program.h for how it is
+// started) and keeps what it wrote to its console.
 #pragma once
 
-#include <cstdlib>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
+#include <utility>
+#include <vector>
 
+#include "running_program.h"
 #include "temp_folder.h"
 
 namespace lenstest {
 
-struct ProgramRun {
-  int status = -1;     // exit status
-  std::string console;  // standard output
-  std::string errors;   // standard error
-};
+// The words of a command line as a user types them: split at blanks, a
+// single-quoted stretch kept as it is ('mass<3'). No other shell syntax.
+inline std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (const char c : line) {
+    if (c == '\'') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\n')) {
+      if (inWord) out.push_back(std::exchange(word, {}));
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) out.push_back(word);
+  return out;
+}
 
+inline ProgramRun runProgram(const TempFolder& folder, const Invocation& how) {
+  return RunningProgram(folder, how).wait();
+}
+
+// The built program with these arguments, and console input if given.
+inline ProgramRun runWithArguments(const TempFolder& folder, const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& consoleInput = std::nullopt) {
+  return runProgram(folder, Invocation{.arguments = arguments, .consoleInput = consoleInput});
+}
+// The same, the arguments given as a command line ("design --side inner ...").
+inline ProgramRun runArguments(const TempFolder& folder, const std::string& arguments) {
+  return runWithArguments(folder, words(arguments));
+}
+
+// A program and its arguments as a command line, the program's path
+// relative to the folder ("./lensdesign design ...") or absolute.
+inline ProgramRun runCommandIn(const TempFolder& folder, const std::string& commandLine) {
+  std::vector<std::string> arguments = words(commandLine);
+  std::string program = arguments.at(0);
+  if (!program.starts_with('/')) program = folder.name(program);
+  arguments.erase(arguments.begin());
+  return runProgram(folder, Invocation{.arguments = arguments, .program = program});
+}
+
+// The built program without arguments, answering its questions from the
+// console input.
 inline ProgramRun runProgram(const TempFolder& folder, const std::string& consoleInput) {
-  folder.file("console-input.txt", consoleInput);
-  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM
-                              "' < console-input.txt > console-output.txt 2> console-errors.txt";
-  const int raw = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.console = readFile(folder.name("console-output.txt"));
-  run.errors = readFile(folder.name("console-errors.txt"));
-  return run;
+  return runProgram(folder, Invocation{.consoleInput = consoleInput});
 }
 
 // Runs the program on a reply file: the console answers 1 and names the file.
 inline ProgramRun runWithReplyFile(const TempFolder& folder, const std::string& replyLines) {
   folder.file("replies.txt", replyLines);
   return runProgram(folder, "1\nreplies.txt\n");
-}
-
-// What a run with arguments printed, and its status.
-struct CommandRun {
-  int status = -1;
-  std::string out, errors;
-};
-
-// Runs a shell command line in the folder. Its two streams are kept beside
-// the folder and removed once read, so the folder holds only the files the
-// command writes.
-inline CommandRun runCommandIn(const TempFolder& folder, const std::string& commandLine) {
-  const std::string streams = folder.path().string();
-  const std::string command =
-      "cd '" + streams + "' && " + commandLine + " > '" + streams + ".out' 2> '" + streams + ".err'";
-  const int raw = std::system(command.c_str());
-  CommandRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(streams + ".out"), readFile(streams + ".err")};
-  std::filesystem::remove(streams + ".out");
-  std::filesystem::remove(streams + ".err");
-  return run;
-}
-
-// Runs the program with the arguments in the folder.
-inline CommandRun runArguments(const TempFolder& folder, const std::string& arguments) {
-  return runCommandIn(folder, "'" LENS_PROGRAM "' " + arguments);
 }
 
 }  // namespace lenstest

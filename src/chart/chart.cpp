@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include <fmt/format.h>
+
+#include "text/escape.h"
 
 namespace chart {
 namespace {
@@ -14,32 +17,12 @@ constexpr double FONT = 13.0;
 
 // Coordinates to a hundredth of a pixel or better.
 std::string number(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.7g", std::abs(value) < 1e-9 ? 0.0 : value);
-  return buffer;
+  return fmt::format("{:.7g}", std::abs(value) < 1e-9 ? 0.0 : value);
 }
 
 // A tick's value as its label: a tick at -1e-17 reads 0.
 std::string tickLabel(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(value) < 1e-12 ? 0.0 : value);
-  return buffer;
-}
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Control characters are not allowed in XML 1.0 text.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
-    }
-  }
-  return out;
+  return fmt::format("{:.6g}", std::abs(value) < 1e-12 ? 0.0 : value);
 }
 
 std::string axisTitle(const Axis& axis) {
@@ -66,7 +49,7 @@ struct Frame {
 void text(std::string& out, double x, double y, const std::string& content, const char* anchor,
           const std::string& extra = "") {
   out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
-         escaped(content) + "</text>\n";
+         text::escapeXml(content) + "</text>\n";
 }
 
 // The frame, the y axis's ticks and title, and the x axis's title; its ticks
@@ -97,7 +80,7 @@ void drawSeries(std::string& out, const Frame& f, const Series& s, const std::st
   std::string points;
   const auto flush = [&] {
     if (!points.empty()) {
-      out += "<polyline fill=\"none\" stroke=\"" + escaped(colour) + "\" stroke-width=\"1.5\"" +
+      out += "<polyline fill=\"none\" stroke=\"" + text::escapeXml(colour) + "\" stroke-width=\"1.5\"" +
              dashPattern(s.dash) + " points=\"" + points + "\"/>\n";
     }
     points.clear();
@@ -164,7 +147,7 @@ void drawLegend(std::string& out, const Frame& f, const std::vector<std::pair<co
   double y = top + 4 + rowHeight / 2;
   for (const auto& [series, colour] : named) {
     out += "<line x1=\"" + number(left + 6) + "\" y1=\"" + number(y) + "\" x2=\"" + number(left + 30) + "\" y2=\"" +
-           number(y) + "\" stroke=\"" + escaped(colour) + "\" stroke-width=\"1.5\"" + dashPattern(series->dash) + "/>\n";
+           number(y) + "\" stroke=\"" + text::escapeXml(colour) + "\" stroke-width=\"1.5\"" + dashPattern(series->dash) + "/>\n";
     text(out, left + 36, y + FONT / 3, series->name, "start");
     y += rowHeight;
   }
@@ -198,12 +181,12 @@ std::string svg(const Chart& chart, double width, double height) {
          "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\" font-family=\"sans-serif\" font-size=\"" +
          number(FONT) + "\">\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-  out += "<clipPath id=\"" + escaped(chart.id) + "\"><rect x=\"" + number(frame.left) + "\" y=\"" + number(frame.top) + "\" width=\"" +
+  out += "<clipPath id=\"" + text::escapeXml(chart.id) + "\"><rect x=\"" + number(frame.left) + "\" y=\"" + number(frame.top) + "\" width=\"" +
          number(frame.width) + "\" height=\"" + number(frame.height) + "\"/></clipPath>\n";
   text(out, width / 2, MARGIN_TOP - 14, chart.title, "middle", " font-size=\"" + number(FONT + 3) + "\"");
   drawAxes(out, frame);
   std::vector<std::pair<const Series*, std::string>> named;
-  out += "<g clip-path=\"url(#" + escaped(chart.id) + ")\">\n";
+  out += "<g clip-path=\"url(#" + text::escapeXml(chart.id) + ")\">\n";
   std::size_t next = 0;
   for (const Series& series : chart.series) {
     const std::string colour = series.colour.empty() ? PALETTE[next++ % std::size(PALETTE)] : series.colour;
@@ -238,7 +221,7 @@ std::string svg(const BarChart& chart, double width, double height) {
     // At least a hairline, so that a term of 0 dB still shows where it stands.
     const double top = frame.py(high), tall = std::max(frame.py(low) - top, 1.0);
     out += "<rect x=\"" + number(centre - half) + "\" y=\"" + number(top) + "\" width=\"" + number(2 * half) +
-           "\" height=\"" + number(tall) + "\" fill=\"" + escaped(colour) + "\"/>\n";
+           "\" height=\"" + number(tall) + "\" fill=\"" + text::escapeXml(colour) + "\"/>\n";
     text(out, centre, top - 5, bar.value, "middle");
     text(out, centre, frame.top + frame.height + FONT + 4, bar.label, "middle");
   }

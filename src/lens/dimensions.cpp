@@ -1,10 +1,11 @@
 #include "lens/dimensions.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <numbers>
 #include <optional>
+
+#include <fmt/format.h>
 
 namespace lens {
 namespace {
@@ -49,9 +50,7 @@ SolvedRequest solveCentre(LensRequest request, double centre) {
   if (request.edgeThickness < 0.0) {
     // P = F gives the rim no thickness: the least centre of this shape.
     const double least = (derived.edgeRay - request.edgeDistance) / (derived.n - 1.0);
-    char text[160];
-    std::snprintf(text, sizeof text, "a centre thickness of at least %.9g is needed for this rim", least);
-    return {request, text};
+    return {request, fmt::format("a centre thickness of at least {:.9g} is needed for this rim", least)};
   }
   return {request, ""};
 }

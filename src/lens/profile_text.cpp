@@ -1,9 +1,9 @@
 #include "lens/profile_text.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "numeric/number_text.h"
+#include "text/numbers.h"
 
 namespace lens {
 namespace {
@@ -24,13 +24,13 @@ class Fields {
  public:
   explicit Fields(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {}
 
-  template <class Number>
-  std::optional<Number> next() {
-    Number value{};
-    const auto [ptr, error] = std::from_chars(at_, end_, value);
-    if (error != std::errc() || ptr == end_ || (*ptr != ' ' && *ptr != '\n')) return std::nullopt;
-    at_ = ptr + 1;
-    return value;
+  std::optional<double> number() {
+    const auto field = word();
+    return field && !field->empty() ? text::readNumber(*field) : std::nullopt;
+  }
+  std::optional<int64_t> whole() {
+    const auto field = word();
+    return field && !field->empty() ? text::readWhole(*field) : std::nullopt;
   }
   std::optional<std::string> word() {
     const char* start = at_;
@@ -46,12 +46,12 @@ class Fields {
 };
 
 bool readFace(Fields& fields, std::vector<SectionPoint>& face) {
-  const auto count = fields.next<uint64_t>();
-  if (!count || *count > (uint64_t{1} << 24)) return false;
-  face.resize(*count);
+  const auto count = fields.whole();
+  if (!count || *count < 0 || *count > (int64_t{1} << 24)) return false;
+  face.resize(static_cast<std::size_t>(*count));
   for (SectionPoint& p : face) {
-    const auto z = fields.next<double>();
-    const auto r = fields.next<double>();
+    const auto z = fields.number();
+    const auto r = fields.number();
     if (!z || !r) return false;
     p = {*z, *r};
   }
@@ -74,7 +74,7 @@ std::optional<SolidRequest> readSolidRequest(const std::string& text) {
   Fields fields(text);
   SolidRequest request;
   const auto unit = fields.word();
-  const auto shift = fields.next<double>();
+  const auto shift = fields.number();
   if (!unit || !shift) return std::nullopt;
   request.unit = *unit;
   request.axialShift = *shift;

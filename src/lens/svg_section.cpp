@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "lens/lens_writers.h"
 
@@ -183,9 +184,8 @@ std::vector<std::size_t> drawnRays(std::size_t samples, int64_t step) {
 }
 
 std::string valueText(double value, const std::string& unit) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return unit.empty() ? std::string(buffer) : std::string(buffer) + " " + unit;
+  const std::string number = fmt::format("{:.6g}", value);
+  return unit.empty() ? number : number + " " + unit;
 }
 
 // An arrowhead at `tip` pointing along the unit vector `along`.

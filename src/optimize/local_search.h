@@ -1,15 +1,13 @@
 // The local stage's search engine, as the optimiser sees it: a derivative-free
 // search for the least objective in the unit box with inequality constraints,
 // which asks for the values at each point it needs. The optimiser keeps the
-// best point itself, so an engine returns nothing; the program runs one in a
-// helper process (app/cobyla_client), the tests in-process (cobyla/).
+// best point itself, so an engine returns nothing. The program's engine is
+// cobyla::search; a test may give any other.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace optimize {
@@ -26,17 +24,5 @@ using LocalEvaluate = std::function<bool(std::span<const double> x, double& obje
 
 // Runs one search. Throws std::runtime_error when the engine itself fails.
 using LocalSearch = std::function<void(const LocalProblem& problem, const LocalEvaluate& evaluate)>;
-
-// The text lines between the program and an engine in another process: every
-// number a hexadecimal float, so each value crosses bit for bit.
-//   program: problem M STEP X1 .. Xn     engine: x X1 .. Xn      (a point it needs)
-//   program: f OBJECTIVE C1 .. Cm        engine: end             (the search is over)
-// A closed input tells the engine to stop.
-std::string problemLine(const LocalProblem& problem);
-bool readProblemLine(std::string_view line, LocalProblem& problem);
-// "<tag> V1 .. Vk\n", and its reader, which wants exactly values.size() numbers.
-std::string numbersLine(std::string_view tag, std::span<const double> values);
-bool readNumbersLine(std::string_view line, std::string_view tag, std::span<double> values);
-inline constexpr std::string_view END_LINE = "end";
 
 }  // namespace optimize

@@ -1,9 +1,9 @@
 #include "optimize/problem.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "sweep/grid.h"
+#include "text/numbers.h"
 
 namespace optimize {
 
@@ -19,8 +19,8 @@ std::optional<FreeParameter> readFree(const std::string& text, std::string& erro
     error = "a parameter name (" + sweep::parameterNames() + ") before '=' is expected";
     return std::nullopt;
   }
-  const auto low = sweep::readNumber(std::string_view(text).substr(equals + 1, colon - equals - 1));
-  const auto high = sweep::readNumber(std::string_view(text).substr(colon + 1));
+  const auto low = text::readNumber(std::string_view(text).substr(equals + 1, colon - equals - 1));
+  const auto high = text::readNumber(std::string_view(text).substr(colon + 1));
   if (!low || !high || !(*low < *high)) {
     error = "bounds LOW:HIGH with LOW below HIGH are expected";
     return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<ConstraintText> readConstraint(const std::string& text, std::strin
   for (const auto& [symbol, atMost] : {std::pair{"<=", true}, std::pair{">=", false}}) {
     const std::size_t at = text.find(symbol);
     if (at == std::string::npos) continue;
-    const auto value = sweep::readNumber(std::string_view(text).substr(at + 2));
+    const auto value = text::readNumber(std::string_view(text).substr(at + 2));
     if (at == 0 || !value) break;
     return ConstraintText{text.substr(0, at), atMost, *value};
   }

@@ -1,9 +1,9 @@
 #include "pipeline/run_summary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <numbers>
 
+#include <fmt/printf.h>
 #include <nlohmann/json.hpp>
 
 #include "radiation/budget_writers.h"
@@ -13,12 +13,10 @@ namespace {
 
 constexpr double DEGREES = 180.0 / std::numbers::pi;
 
-// One line of the summary, as long as its values make it.
+// One line of the summary, as long as its values make it (printf's
+// conversions, which the summary's figures have always had).
 void line(std::string& out, const char* format, auto... values) {
-  const int length = std::snprintf(nullptr, 0, format, values...);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, values...);
-  out += text;
+  out += fmt::sprintf(format, values...);
   out += '\n';
 }
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numbers>
 
-#include "radiation/constants.h"
+#include <fmt/format.h>
+
+#include "numeric/constants.h"
 #include "radiation/transmission.h"
 
 namespace radiation {
@@ -52,7 +53,7 @@ PolarisedTransmission throughFace(double n1, double n2, double cosIncidence, boo
 
 std::vector<Ray> traceRays(const lens::Design& design, const Setup& setup) {
   const double n = setup.n;
-  const double criticalDeg = std::asin(criticalSine(n, 1.0)) / DEGREE;
+  const double criticalDeg = std::asin(criticalSine(n, 1.0)) / numeric::DEGREE;
   std::vector<Ray> rays(design.samples.size());
   Direction inside{1.0, 0.0};
   for (std::size_t i = 0; i < rays.size(); ++i) {
@@ -73,7 +74,7 @@ std::vector<Ray> traceRays(const lens::Design& design, const Setup& setup) {
     ray.rho = s.r2;
     ray.faces = {inner.te * outer.te, inner.tm * outer.tm};
     if (setup.lossTangent > 0.0) ray.keep = dielectricKeep(n, setup.lossTangent, s.pathLength, *setup.wavelength);
-    ray.outerMarginDeg = criticalDeg - std::acos(cosOuter) / DEGREE;
+    ray.outerMarginDeg = criticalDeg - std::acos(cosOuter) / numeric::DEGREE;
   }
   return rays;
 }
@@ -202,12 +203,6 @@ double spilloverShare(const FeedPattern& pattern, double edgeAngle) {
   return inside / (inside + outside);
 }
 
-std::string format(const char* pattern, auto... values) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, pattern, values...);
-  return buffer;
-}
-
 // One line for the rays that meet the outer face close to total internal reflection.
 void warnNearCritical(const std::vector<Ray>& rays, std::vector<std::string>& warnings) {
   const Ray* first = nullptr;
@@ -220,9 +215,9 @@ void warnNearCritical(const std::vector<Ray>& rays, std::vector<std::string>& wa
     if (!closest || ray.outerMarginDeg < closest->outerMarginDeg) closest = &ray;
   }
   if (!first) return;
-  warnings.push_back(format(
-      "rays from radius %.6g to %.6g meet the outer face within %.0f deg of total internal reflection "
-      "(closest %.2f deg short, at radius %.6g)",
+  warnings.push_back(fmt::format(
+      "rays from radius {:.6g} to {:.6g} meet the outer face within {:.0f} deg of total internal reflection "
+      "(closest {:.2f} deg short, at radius {:.6g})",
       first->r, last->r, WARNING_MARGIN_DEG, std::max(0.0, closest->outerMarginDeg), closest->r));
 }
 
@@ -234,7 +229,7 @@ std::optional<std::string> setUp(const lens::LensRequest& lens, const AnalysisRe
   }
   setup.n = std::sqrt(lens.epsilon);
   if (request.frequencyGHz && request.metresPerUnit && *request.frequencyGHz > 0.0 && *request.metresPerUnit > 0.0) {
-    setup.wavelength = SPEED_OF_LIGHT / (*request.frequencyGHz * 1e9) / *request.metresPerUnit;
+    setup.wavelength = numeric::SPEED_OF_LIGHT / (*request.frequencyGHz * 1e9) / *request.metresPerUnit;
   }
   if (request.lossTangent > 0.0 && !setup.wavelength) return "the dielectric loss needs a frequency and a unit";
   setup.lossTangent = request.lossTangent;
@@ -254,15 +249,15 @@ Sampled sample(const lens::LensRequest& lens, const Setup& setup, int64_t count)
   sampled.step = lens.radius / static_cast<double>(count - 1);
   const lens::Design design = lens::synthesize(lens, sampled.step, count);
   if (!design.complete()) {
-    sampled.failure = format("no lens on the analysis sampling: at radius %.6g ", design.failedRadius) +
+    sampled.failure = fmt::format("no lens on the analysis sampling: at radius {:.6g} ", design.failedRadius) +
                       lens::describe(design.failure);
     return sampled;
   }
   sampled.rays = traceRays(design, setup);
   for (std::size_t i = 1; i < sampled.rays.size(); ++i) {
     if (!(sampled.rays[i].rho > sampled.rays[i - 1].rho)) {
-      sampled.failure = format("the aperture radius does not rise from the axis to the rim (at radius %.6g)",
-                               sampled.rays[i].r);
+      sampled.failure = fmt::format("the aperture radius does not rise from the axis to the rim (at radius {:.6g})",
+                                    sampled.rays[i].r);
       return sampled;
     }
   }
@@ -316,8 +311,8 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
     analysis.converged = largest <= request.toleranceDb;
     if (analysis.converged || count >= LAST_SAMPLES) {
       if (!analysis.converged) {
-        analysis.warnings.push_back(format("the budget moved by %.3g dB on the last doubling of the analysis "
-                                           "sampling (%lld radii)", largest, static_cast<long long>(count)));
+        analysis.warnings.push_back(fmt::format("the budget moved by {:.3g} dB on the last doubling of the analysis "
+                                                "sampling ({} radii)", largest, static_cast<long long>(count)));
       }
       break;
     }
@@ -325,11 +320,11 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
   for (std::size_t f = 0; f < figures.size(); ++f) {
     const Figures& fig = figures[f];
     if (!std::isfinite(fig.taper) || !std::isfinite(fig.reflection) || !std::isfinite(fig.dielectric)) {
-      analysis.failure = format("feed %zu sends too little power onto the lens to be analysed", f + 1);
+      analysis.failure = fmt::format("feed {} sends too little power onto the lens to be analysed", f + 1);
       return analysis;
     }
   }
-  analysis.edgeAngleDeg = sampled.rays.back().theta / DEGREE;
+  analysis.edgeAngleDeg = sampled.rays.back().theta / numeric::DEGREE;
   analysis.diameter = 2.0 * sampled.rays.back().rho;
   warnNearCritical(sampled.rays, analysis.warnings);
 

@@ -1,6 +1,5 @@
 #include "radiation/aperture_field_csv.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -8,35 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "text/csv.h"
+#include "text/numbers.h"
+
 namespace radiation {
 namespace {
 
 enum class Column { Rho, Amplitude, AmplitudeH, Phase };
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const auto comma = line.find(',', start);
-    out.push_back(trimmed(line.substr(start, comma - start)));
-    if (comma == std::string::npos) return out;
-    start = comma + 1;
-  }
-}
-
-std::optional<double> number(const std::string& text) {
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 std::string at(std::size_t line, const std::string& expected) {
   return "line " + std::to_string(line) + ": " + expected;
@@ -46,7 +23,7 @@ std::string at(std::size_t line, const std::string& expected) {
 std::string readHeader(const std::string& line, std::size_t number, std::vector<Column>& columns) {
   const char* const expected = "a header of the columns rho, amplitude and optionally amplitude_h, phase_deg";
   bool seen[4] = {false, false, false, false};
-  for (const std::string& name : fields(line)) {
+  for (const std::string& name : text::splitCsv(line)) {
     const Column column = name == "rho"           ? Column::Rho
                           : name == "amplitude"   ? Column::Amplitude
                           : name == "amplitude_h" ? Column::AmplitudeH
@@ -57,7 +34,7 @@ std::string readHeader(const std::string& line, std::size_t number, std::vector<
     seen[index] = true;
     columns.push_back(column);
   }
-  if (!seen[0] || !seen[1]) return at(number, std::string(expected) + ", got '" + trimmed(line) + "'");
+  if (!seen[0] || !seen[1]) return at(number, std::string(expected) + ", got '" + text::trimmed(line) + "'");
   return {};
 }
 
@@ -79,7 +56,7 @@ std::string readRow(const std::vector<std::string>& values, const std::vector<Co
   }
   double row[4] = {0.0, -1.0, -1.0, 0.0};
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const auto value = number(values[i]);
+    const auto value = text::readNumber(values[i]);
     const bool signFree = columns[i] == Column::Phase;
     if (!value || (!signFree && *value < 0.0)) {
       return at(line, describeColumn(columns[i]) + " is expected, got '" + values[i] + "'");
@@ -109,13 +86,13 @@ FieldReading readApertureFieldCsv(const std::string& text) {
     const std::string line = text.substr(start, end - start);
     start = end + 1;
     ++number;
-    if (trimmed(line).empty()) continue;
+    if (text::trimmed(line).empty()) continue;
     std::string error;
     if (columns.empty()) {
       error = readHeader(line, number, columns);
       for (Column c : columns) hasPhase = hasPhase || c == Column::Phase;
     } else {
-      error = readRow(fields(line), columns, number, reading.field);
+      error = readRow(text::splitCsv(line), columns, number, reading.field);
     }
     if (!error.empty()) {
       reading.error = error;

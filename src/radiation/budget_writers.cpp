@@ -1,7 +1,10 @@
 #include "radiation/budget_writers.h"
 
 #include <cmath>
-#include <cstdio>
+#include <iterator>
+#include <utility>
+
+#include <fmt/format.h>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -11,10 +14,9 @@
 namespace radiation {
 namespace {
 
-void line(std::string& out, const char* format, auto... values) {
-  char buffer[320];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  out += buffer;
+template <class... Values>
+void line(std::string& out, fmt::format_string<Values...> format, Values&&... values) {
+  fmt::format_to(std::back_inserter(out), format, std::forward<Values>(values)...);
   out += '\n';
 }
 
@@ -32,15 +34,15 @@ const char* facesOf(Matching matching) {
 
 void feedTitle(std::string& out, const Feed& feed, const FeedPattern& pattern) {
   if (feed.model == "cos-half") {
-    line(out, "Feed %.6g deg at %.6g dB (cos^n(theta/2), n = %.4f)", feed.beamwidthDeg, feed.levelDb, feed.exponent);
+    line(out, "Feed {:.6g} deg at {:.6g} dB (cos^n(theta/2), n = {:.4f})", feed.beamwidthDeg, feed.levelDb, feed.exponent);
   } else if (feed.model == "cosq") {
-    line(out, "Feed cosq %.6g deg at %.6g dB (cos^q(theta), q = %.4f)", feed.beamwidthDeg, feed.levelDb,
+    line(out, "Feed cosq {:.6g} deg at {:.6g} dB (cos^q(theta), q = {:.4f})", feed.beamwidthDeg, feed.levelDb,
          feed.exponent);
   } else if (feed.model == "gauss") {
-    line(out, "Feed gauss %.6g deg at %.6g dB (Gaussian, level quadratic in theta)", feed.beamwidthDeg,
+    line(out, "Feed gauss {:.6g} deg at {:.6g} dB (Gaussian, level quadratic in theta)", feed.beamwidthDeg,
          feed.levelDb);
   } else {
-    line(out, "Feed table %s (E- and H-plane to %.6g deg)", feed.file.c_str(),
+    line(out, "Feed table {} (E- and H-plane to {:.6g} deg)", feed.file,
          pattern.reachRad() * 180.0 / std::numbers::pi);
   }
 }
@@ -55,20 +57,20 @@ nlohmann::ordered_json numberOrNull(const std::optional<double>& value) {
 
 std::string analysisSummary(const Analysis& analysis, const BudgetContext& context) {
   std::string out;
-  line(out, "Radiation analysis on %lld radii of the lens (%s %.3g dB on doubling them)",
+  line(out, "Radiation analysis on {} radii of the lens ({} {:.3g} dB on doubling them)",
        static_cast<long long>(analysis.samples), analysis.converged ? "figures settled to" : "figures NOT settled to",
        context.request->toleranceDb);
   if (analysis.layer) {
     if (analysis.layer->thickness) {
-      line(out, "  Matching layer on %s: permittivity %.6g, thickness %.6g %s (quarter wave at %.6g GHz)",
+      line(out, "  Matching layer on {}: permittivity {:.6g}, thickness {:.6g} {} (quarter wave at {:.6g} GHz)",
            facesOf(context.request->matching), analysis.layer->permittivity, *analysis.layer->thickness,
-           context.unit.c_str(), *context.request->frequencyGHz);
+           context.unit, *context.request->frequencyGHz);
     } else {
-      line(out, "  Matching layer on %s: permittivity %.6g, quarter-wave thickness (needs --frequency and --unit)",
+      line(out, "  Matching layer on {}: permittivity {:.6g}, quarter-wave thickness (needs --frequency and --unit)",
            facesOf(context.request->matching), analysis.layer->permittivity);
     }
   }
-  for (const std::string& warning : analysis.warnings) line(out, "  Warning: %s", warning.c_str());
+  for (const std::string& warning : analysis.warnings) line(out, "  Warning: {}", warning);
   return out;
 }
 
@@ -76,24 +78,24 @@ std::string feedSummary(const FeedAnalysis& feed, const Analysis& analysis, cons
   std::string out;
   const BudgetDb& b = feed.budgetDb;
   feedTitle(out, feed.feed, *feed.feed.pattern);
-  line(out, "  Amplitude taper loss:      %.2f dB", feed.illuminationTaperDb);
-  line(out, "  Aperture taper:            %.2f dB", feed.apertureTaperDb);
-  line(out, "  Subtended half-angle:      %.2f deg", analysis.edgeAngleDeg);
-  line(out, "  Spillover loss:            %.2f dB", b.spillover);
-  line(out, "  Aperture efficiency:       %.2f dB (%.1f %%)", feed.illuminationEfficiencyDb,
+  line(out, "  Amplitude taper loss:      {:.2f} dB", feed.illuminationTaperDb);
+  line(out, "  Aperture taper:            {:.2f} dB", feed.apertureTaperDb);
+  line(out, "  Subtended half-angle:      {:.2f} deg", analysis.edgeAngleDeg);
+  line(out, "  Spillover loss:            {:.2f} dB", b.spillover);
+  line(out, "  Aperture efficiency:       {:.2f} dB ({:.1f} %)", feed.illuminationEfficiencyDb,
        percent(feed.illuminationEfficiencyDb));
-  line(out, "  Taper through the lens:    %.2f dB (amplitude and polarisation)", b.taper);
-  line(out, "  Reflection loss:           %.2f dB (both faces)", b.reflection);
+  line(out, "  Taper through the lens:    {:.2f} dB (amplitude and polarisation)", b.taper);
+  line(out, "  Reflection loss:           {:.2f} dB (both faces)", b.reflection);
   if (context.request->lossTangent > 0.0) {
-    line(out, "  Dielectric loss:           %.2f dB (loss tangent %.6g)", b.dielectric, context.request->lossTangent);
+    line(out, "  Dielectric loss:           {:.2f} dB (loss tangent {:.6g})", b.dielectric, context.request->lossTangent);
   } else {
-    line(out, "  Dielectric loss:           %.2f dB (no loss tangent given)", b.dielectric);
+    line(out, "  Dielectric loss:           {:.2f} dB (no loss tangent given)", b.dielectric);
   }
-  line(out, "  Total efficiency:          %.2f dB (%.1f %%)", b.total, percent(b.total));
+  line(out, "  Total efficiency:          {:.2f} dB ({:.1f} %)", b.total, percent(b.total));
   if (feed.directivityDbi && feed.gainDbi) {
-    line(out, "  Directivity:               %.2f dBi (diameter %.6g %s, %.6g GHz)", *feed.directivityDbi,
-         analysis.diameter, context.unit.c_str(), *context.request->frequencyGHz);
-    line(out, "  Realised gain:             %.2f dBi", *feed.gainDbi);
+    line(out, "  Directivity:               {:.2f} dBi (diameter {:.6g} {}, {:.6g} GHz)", *feed.directivityDbi,
+         analysis.diameter, context.unit, *context.request->frequencyGHz);
+    line(out, "  Realised gain:             {:.2f} dBi", *feed.gainDbi);
   } else {
     line(out, "  Directivity, realised gain: left out (they need --frequency and --unit)");
   }
@@ -102,16 +104,18 @@ std::string feedSummary(const FeedAnalysis& feed, const Analysis& analysis, cons
 
 std::string patternSummary(const PatternFigures& f) {
   std::string out;
-  const auto figure = [&](const char* label, const std::optional<double>& value, const char* format, const char* unit) {
-    char number[64] = "none";
-    if (value) std::snprintf(number, sizeof number, format, *value);
-    line(out, "  %-27s%s%s", label, number, value ? unit : "");
+  const auto figure = [&](const char* label, const std::optional<double>& value, int decimals, const char* unit) {
+    if (value) {
+      line(out, "  {:<27}{:.{}f}{}", label, *value, decimals, unit);
+    } else {
+      line(out, "  {:<27}none", label);
+    }
   };
-  figure("Half-power beamwidth E:", f.hpbwEDeg, "%.3f", " deg");
-  figure("Half-power beamwidth H:", f.hpbwHDeg, "%.3f", " deg");
-  figure("First sidelobe E:", f.sidelobeEDb, "%.2f", " dB");
-  figure("First sidelobe H:", f.sidelobeHDb, "%.2f", " dB");
-  figure("Cross-polar peak (45 deg):", f.crossPeakDb, "%.2f", " dB");
+  figure("Half-power beamwidth E:", f.hpbwEDeg, 3, " deg");
+  figure("Half-power beamwidth H:", f.hpbwHDeg, 3, " deg");
+  figure("First sidelobe E:", f.sidelobeEDb, 2, " dB");
+  figure("First sidelobe H:", f.sidelobeHDb, 2, " dB");
+  figure("Cross-polar peak (45 deg):", f.crossPeakDb, 2, " dB");
   return out;
 }
 

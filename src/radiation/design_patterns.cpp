@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "radiation/constants.h"
+#include "numeric/constants.h"
 
 namespace radiation {
 namespace {
@@ -26,7 +26,7 @@ bool settled(const PatternFigures& a, const PatternFigures& b) {
 }  // namespace
 
 double wavelengthInUnits(const AnalysisRequest& request) {
-  return SPEED_OF_LIGHT / (*request.frequencyGHz * 1e9) / *request.metresPerUnit;
+  return numeric::SPEED_OF_LIGHT / (*request.frequencyGHz * 1e9) / *request.metresPerUnit;
 }
 
 DesignPatterns designPatterns(const lens::LensRequest& lens, AnalysisRequest request, double thetaStepDeg) {

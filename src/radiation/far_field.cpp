@@ -8,7 +8,7 @@
 #include <string>
 
 #include "radiation/aperture_quadrature.h"
-#include "radiation/constants.h"
+#include "numeric/constants.h"
 
 namespace radiation {
 namespace {
@@ -34,7 +34,7 @@ class Pattern {
                std::numbers::pi / quadrature_.power()) {}
 
   Gains at(double thetaDeg) const {
-    const double theta = thetaDeg * DEGREE;
+    const double theta = thetaDeg * numeric::DEGREE;
     const ApertureIntegrals i = quadrature_.at(std::sin(theta));
     const double obliquity = 0.5 * (1.0 + std::cos(theta));
     const double factor = scale_ * obliquity * obliquity;
@@ -57,7 +57,7 @@ struct SearchGrid {
 };
 
 SearchGrid searchGrid(const Pattern& pattern, double wavelength, double diameter) {
-  const double stepDeg = std::min(0.25, wavelength / (8.0 * diameter) / DEGREE);
+  const double stepDeg = std::min(0.25, wavelength / (8.0 * diameter) / numeric::DEGREE);
   SearchGrid grid;
   grid.thetaDeg = thetaGrid(90.0 / std::ceil(90.0 / stepDeg));
   for (double theta : grid.thetaDeg) grid.gains.push_back(pattern.at(theta));

@@ -1,15 +1,17 @@
 #include "radiation/feed.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "lens/cos_half_feed.h"
-#include "radiation/constants.h"
+#include "numeric/constants.h"
+#include "text/csv.h"
+#include "text/numbers.h"
 
 namespace radiation {
 namespace {
@@ -47,7 +49,7 @@ class CosQPattern final : public FeedPattern {
 class GaussPattern final : public FeedPattern {
  public:
   GaussPattern(double beamwidthDeg, double levelDb)
-      : dbPerRad2_(levelDb / std::pow(beamwidthDeg * DEGREE / 2.0, 2)) {}
+      : dbPerRad2_(levelDb / std::pow(beamwidthDeg * numeric::DEGREE / 2.0, 2)) {}
   PlanePower power(double theta) const override {
     if (!(theta <= std::numbers::pi)) return {};
     const double p = fromDb(dbPerRad2_ * theta * theta);
@@ -81,7 +83,7 @@ std::vector<double> monotoneSlopes(const std::vector<double>& x, const std::vect
 class TablePattern final : public FeedPattern {
  public:
   explicit TablePattern(const FeedTable& table) {
-    for (double t : table.thetaDeg) theta_.push_back(t * DEGREE);
+    for (double t : table.thetaDeg) theta_.push_back(t * numeric::DEGREE);
     e_ = table.ePlaneDb;
     h_ = table.hPlaneDb;
     eSlope_ = monotoneSlopes(theta_, e_);
@@ -106,29 +108,12 @@ class TablePattern final : public FeedPattern {
   std::vector<double> theta_, e_, h_, eSlope_, hSlope_;
 };
 
-std::optional<double> number(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  double value = 0.0;
-  const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::string trimmed(std::string text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 // BW,LEVEL of the analytic models, or what was expected.
 std::variant<FeedText, std::string> readBeamAndLevel(const std::string& model, const std::string& values) {
   const auto comma = values.find(',');
-  const auto beamwidth = number(values.substr(0, comma));
+  const auto beamwidth = text::readNumber(values.substr(0, comma));
   std::optional<double> level;
-  if (comma != std::string::npos) level = number(values.substr(comma + 1));
+  if (comma != std::string::npos) level = text::readNumber(values.substr(comma + 1));
   const std::string form = model + ":BW,LEVEL";
   if (!beamwidth || !level) return form + " with two numbers is expected";
   if (model == "cos-half") {
@@ -165,27 +150,25 @@ std::variant<FeedTable, std::string> readFeedTable(const std::string& text, cons
   std::string line;
   int lineNumber = 0;
   const auto refusal = [&](const std::string& expected) {
-    return fileName + " line " + std::to_string(lineNumber) + ": " + expected + ", got '" + trimmed(line) + "'";
+    return fileName + " line " + std::to_string(lineNumber) + ": " + expected + ", got '" + text::trimmed(line) + "'";
   };
   FeedTable table;
   bool header = false;
   while (std::getline(in, line)) {
     ++lineNumber;
-    if (trimmed(line).empty()) continue;
+    if (text::trimmed(line).empty()) continue;
+    const std::vector<std::string> fields = text::splitCsv(line);
     if (!header) {
-      std::string names;
-      for (char c : line) {
-        if (c != ' ' && c != '\t' && c != '\r') names += c;
+      if (fields != std::vector<std::string>{"theta_deg", "e_plane_db", "h_plane_db"}) {
+        return refusal("the header theta_deg,e_plane_db,h_plane_db is expected");
       }
-      if (names != "theta_deg,e_plane_db,h_plane_db") return refusal("the header theta_deg,e_plane_db,h_plane_db is expected");
       header = true;
       continue;
     }
-    const auto first = line.find(','), second = first == std::string::npos ? first : line.find(',', first + 1);
-    const bool three = second != std::string::npos && line.find(',', second + 1) == std::string::npos;
-    const auto theta = three ? number(std::string_view(line).substr(0, first)) : std::nullopt;
-    const auto e = three ? number(std::string_view(line).substr(first + 1, second - first - 1)) : std::nullopt;
-    const auto h = three ? number(std::string_view(line).substr(second + 1)) : std::nullopt;
+    const bool three = fields.size() == 3;
+    const auto theta = three ? text::readNumber(fields[0]) : std::nullopt;
+    const auto e = three ? text::readNumber(fields[1]) : std::nullopt;
+    const auto h = three ? text::readNumber(fields[2]) : std::nullopt;
     if (!theta || !e || !h) return refusal("three numbers theta_deg,e_plane_db,h_plane_db are expected");
     if (table.thetaDeg.empty() && *theta != 0.0) return refusal("a first angle of 0 degrees is expected");
     if (!table.thetaDeg.empty() && !(*theta > table.thetaDeg.back())) return refusal("an angle above the one before is expected");
@@ -210,7 +193,7 @@ Feed analyticFeed(const FeedText& text) {
   if (text.model == "cos-half") return cosHalfFeed(text.beamwidthDeg, text.levelDb);
   Feed feed{text.model, text.beamwidthDeg, text.levelDb, 0.0, "", nullptr};
   if (text.model == "cosq") {
-    feed.exponent = text.levelDb / (10.0 * std::log10(std::cos(text.beamwidthDeg * DEGREE / 2.0)));
+    feed.exponent = text.levelDb / (10.0 * std::log10(std::cos(text.beamwidthDeg * numeric::DEGREE / 2.0)));
     feed.pattern = std::make_shared<CosQPattern>(feed.exponent);
   } else {
     feed.pattern = std::make_shared<GaussPattern>(text.beamwidthDeg, text.levelDb);

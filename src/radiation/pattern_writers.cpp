@@ -2,30 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
 namespace radiation {
 namespace {
 
-void append(std::string& out, const char* format, auto... values) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  out += buffer;
+template <class... Values>
+void append(std::string& out, fmt::format_string<Values...> format, Values&&... values) {
+  fmt::format_to(std::back_inserter(out), format, std::forward<Values>(values)...);
 }
 
 nlohmann::json orNull(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-std::string orNone(const char* format, const std::optional<double>& value, const char* unit) {
-  if (!value) return "none";
-  std::string out;
-  append(out, format, *value);
-  return out + unit;
+std::string orNone(const std::optional<double>& value, int decimals, const char* unit) {
+  return value ? fmt::format("{:.{}f}{}", *value, decimals, unit) : "none";
 }
 
 // The chart's dBi range: from a round 5 dB above the highest peak down 50 dB.
@@ -59,7 +58,7 @@ std::string patternCsv(const std::vector<FarField>& feeds) {
   for (std::size_t f = 0; f < feeds.size(); ++f) {
     const PatternCuts& c = feeds[f].cuts;
     for (std::size_t i = 0; i < c.thetaDeg.size(); ++i) {
-      append(out, "%zu,%.10g,%.4f,%.4f,%.4f\n", f + 1, c.thetaDeg[i], c.ePlaneDbi[i], c.hPlaneDbi[i],
+      append(out, "{},{:.10g},{:.4f},{:.4f},{:.4f}\n", f + 1, c.thetaDeg[i], c.ePlaneDbi[i], c.hPlaneDbi[i],
              c.cross45Dbi[i]);
     }
   }
@@ -94,13 +93,13 @@ nlohmann::json figuresJson(const PatternFigures& f) {
 
 std::string figuresSummary(const PatternFigures& f) {
   std::string out;
-  append(out, "  Directivity:               %.2f dBi\n", f.directivityDbi);
-  append(out, "  Taper efficiency:          %.4f (%.2f dB)\n", f.taperEfficiency, 10.0 * std::log10(f.taperEfficiency));
-  append(out, "  Half-power beamwidth E:    %s\n", orNone("%.3f", f.hpbwEDeg, " deg").c_str());
-  append(out, "  Half-power beamwidth H:    %s\n", orNone("%.3f", f.hpbwHDeg, " deg").c_str());
-  append(out, "  First sidelobe E:          %s\n", orNone("%.2f", f.sidelobeEDb, " dB").c_str());
-  append(out, "  First sidelobe H:          %s\n", orNone("%.2f", f.sidelobeHDb, " dB").c_str());
-  append(out, "  Cross-polar peak (45 deg): %s\n", orNone("%.2f", f.crossPeakDb, " dB").c_str());
+  append(out, "  Directivity:               {:.2f} dBi\n", f.directivityDbi);
+  append(out, "  Taper efficiency:          {:.4f} ({:.2f} dB)\n", f.taperEfficiency, 10.0 * std::log10(f.taperEfficiency));
+  append(out, "  Half-power beamwidth E:    {}\n", orNone(f.hpbwEDeg, 3, " deg"));
+  append(out, "  Half-power beamwidth H:    {}\n", orNone(f.hpbwHDeg, 3, " deg"));
+  append(out, "  First sidelobe E:          {}\n", orNone(f.sidelobeEDb, 2, " dB"));
+  append(out, "  First sidelobe H:          {}\n", orNone(f.sidelobeHDb, 2, " dB"));
+  append(out, "  Cross-polar peak (45 deg): {}\n", orNone(f.crossPeakDb, 2, " dB"));
   return out;
 }
 

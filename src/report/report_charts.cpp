@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace report {
 namespace {
@@ -14,9 +15,7 @@ namespace {
 constexpr double APERTURE_RANGE_DB = 40.0;
 
 std::string decibels(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
+  return fmt::format("{:.2f}", value);
 }
 
 double lowestFinite(const std::vector<double>& values, double floor) {

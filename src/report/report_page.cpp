@@ -1,9 +1,11 @@
 #include "report/report_page.h"
 
-#include <cstdio>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "report/report_charts.h"
+#include "text/escape.h"
 
 namespace report {
 namespace {
@@ -46,16 +48,14 @@ constexpr const char* STYLE = R"(
 )";
 
 std::string fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
+  return fmt::format("{:.{}f}", value, decimals);
 }
 
 void figureRows(std::string& out, const std::vector<Figure>& figures) {
   out += "<table>\n<tr><th>Quantity</th><th>Value</th><th>Unit</th></tr>\n";
   for (const Figure& f : figures) {
-    out += "<tr><td>" + escapeHtml(f.label) + "</td><td class=\"number\" data-key=\"" + escapeHtml(f.key) +
-           "\">" + fixed(f.value, f.decimals) + "</td><td>" + escapeHtml(f.unit) + "</td></tr>\n";
+    out += "<tr><td>" + text::escapeXml(f.label) + "</td><td class=\"number\" data-key=\"" + text::escapeXml(f.key) +
+           "\">" + fixed(f.value, f.decimals) + "</td><td>" + text::escapeXml(f.unit) + "</td></tr>\n";
   }
   out += "</table>\n";
 }
@@ -63,7 +63,7 @@ void figureRows(std::string& out, const std::vector<Figure>& figures) {
 void optionRows(std::string& out, const std::vector<Option>& options, const char* valueHeader) {
   out += std::string("<table>\n<tr><th>Option</th><th>") + valueHeader + "</th></tr>\n";
   for (const Option& o : options) {
-    out += "<tr><td><code>" + escapeHtml(o.name) + "</code></td><td><code>" + escapeHtml(o.value) +
+    out += "<tr><td><code>" + text::escapeXml(o.name) + "</code></td><td><code>" + text::escapeXml(o.value) +
            "</code></td></tr>\n";
   }
   out += "</table>\n";
@@ -73,7 +73,7 @@ void optionRows(std::string& out, const std::vector<Option>& options, const char
 void requestSection(std::string& out, const std::string& command, const std::vector<Option>& request,
                     const std::vector<Figure>* dimensions) {
   out += "<section id=\"request\">\n<h2>Request</h2>\n";
-  if (!command.empty()) out += "<p class=\"command\"><code>" + escapeHtml(command) + "</code></p>\n";
+  if (!command.empty()) out += "<p class=\"command\"><code>" + text::escapeXml(command) + "</code></p>\n";
   out += "<div class=\"columns\">\n";
   optionRows(out, request, "As given");
   if (dimensions) {
@@ -89,18 +89,18 @@ void drawingSection(std::string& out, const DesignReport& r) {
   out += "<section id=\"drawing\">\n<h2>Section</h2>\n<figure class=\"drawing\">\n";
   out += inlineSvg(r.sectionSvg);
   out += "<figcaption>The lens's meridian section with the feed and some of its rays; lengths in " +
-         escapeHtml(r.unit.empty() ? std::string("the design's unit") : r.unit) + ".</figcaption>\n";
+         text::escapeXml(r.unit.empty() ? std::string("the design's unit") : r.unit) + ".</figcaption>\n";
   out += "</figure>\n</section>\n";
 }
 
 void budgetTable(std::string& out, const FeedReport& feed) {
   out += "<table class=\"budget\">\n<tr><th>Budget term</th><th>dB</th></tr>\n";
   for (const BudgetTerm& term : feed.budget) {
-    out += "<tr><td>" + escapeHtml(term.label) + "</td>";
+    out += "<tr><td>" + text::escapeXml(term.label) + "</td>";
     if (term.db) {
-      out += "<td class=\"number\" data-key=\"" + escapeHtml(term.key) + "\">" + fixed(*term.db, 2) + "</td>";
+      out += "<td class=\"number\" data-key=\"" + text::escapeXml(term.key) + "\">" + fixed(*term.db, 2) + "</td>";
     } else {
-      out += "<td class=\"missing\">" + escapeHtml(term.missing) + "</td>";
+      out += "<td class=\"missing\">" + text::escapeXml(term.missing) + "</td>";
     }
     out += "</tr>\n";
   }
@@ -109,7 +109,7 @@ void budgetTable(std::string& out, const FeedReport& feed) {
   for (const auto& [label, value] : ends) {
     if (!*value) continue;
     const std::string& key = value == &feed.directivityDbi ? feed.directivityKey : feed.gainKey;
-    out += std::string("<tr><td>") + label + "</td><td class=\"number\" data-key=\"" + escapeHtml(key) + "\">" +
+    out += std::string("<tr><td>") + label + "</td><td class=\"number\" data-key=\"" + text::escapeXml(key) + "\">" +
            fixed(**value, 2) + "</td></tr>\n";
   }
   out += "</table>\n";
@@ -123,12 +123,12 @@ std::string chartSvg(chart::Chart chart, const std::string& id) {
 
 void chartFigure(std::string& out, const char* kind, const std::string& svg, const std::string& caption) {
   out += std::string("<figure class=\"chart ") + kind + "\">\n" + inlineSvg(svg) + "<figcaption>" +
-         escapeHtml(caption) + "</figcaption>\n</figure>\n";
+         text::escapeXml(caption) + "</figcaption>\n</figure>\n";
 }
 
 void feedSection(std::string& out, const FeedReport& feed, std::size_t number, const std::string& unit) {
   const std::string id = std::to_string(number);
-  out += "<section class=\"feed\" id=\"feed-" + id + "\">\n<h2>Feed " + id + ": <code>" + escapeHtml(feed.name) +
+  out += "<section class=\"feed\" id=\"feed-" + id + "\">\n<h2>Feed " + id + ": <code>" + text::escapeXml(feed.name) +
          "</code></h2>\n<div class=\"columns\">\n<div>\n<h3>Gain budget</h3>\n";
   budgetTable(out, feed);
   out += "</div>\n";
@@ -159,7 +159,7 @@ void filesSection(std::string& out, const std::vector<WrittenFile>& files) {
   } else {
     out += "<ul>\n";
     for (const WrittenFile& f : files) {
-      out += "<li><a href=\"" + escapeHtml(f.path) + "\">" + escapeHtml(f.path) + "</a>: " + escapeHtml(f.role) +
+      out += "<li><a href=\"" + text::escapeXml(f.path) + "\">" + text::escapeXml(f.path) + "</a>: " + text::escapeXml(f.role) +
              "</li>\n";
     }
     out += "</ul>\n";
@@ -172,7 +172,7 @@ void designSections(std::string& out, const DesignReport& r) {
   drawingSection(out, r);
   if (!r.notes.empty()) {
     out += "<section id=\"notes\">\n<h2>Notes</h2>\n<ul class=\"notes\">\n";
-    for (const std::string& note : r.notes) out += "<li>" + escapeHtml(note) + "</li>\n";
+    for (const std::string& note : r.notes) out += "<li>" + text::escapeXml(note) + "</li>\n";
     out += "</ul>\n</section>\n";
   }
   for (std::size_t i = 0; i < r.feeds.size(); ++i) feedSection(out, r.feeds[i], i + 1, r.unit);
@@ -180,14 +180,14 @@ void designSections(std::string& out, const DesignReport& r) {
 
 void sweepTable(std::string& out, const SweepTable& t) {
   out += "<div class=\"rows\">\n<table class=\"sweep\">\n<tr>";
-  for (const std::string& header : t.headers) out += "<th>" + escapeHtml(header) + "</th>";
+  for (const std::string& header : t.headers) out += "<th>" + text::escapeXml(header) + "</th>";
   out += "</tr>\n";
   for (std::size_t i = 0; i < t.cells.size(); ++i) {
     out += t.best == i ? "<tr class=\"best\">" : "<tr>";
     for (std::size_t c = 0; c < t.cells[i].size(); ++c) {
       const std::string& key = t.keys[i][c];
-      out += key.empty() ? "<td>" : "<td class=\"number\" data-key=\"" + escapeHtml(key) + "\">";
-      out += escapeHtml(t.cells[i][c]) + "</td>";
+      out += key.empty() ? "<td>" : "<td class=\"number\" data-key=\"" + text::escapeXml(key) + "\">";
+      out += text::escapeXml(t.cells[i][c]) + "</td>";
     }
     out += "</tr>\n";
   }
@@ -200,7 +200,7 @@ void sweepTable(std::string& out, const SweepTable& t) {
 
 void sweepSection(std::string& out, const SweepReport& r) {
   out += "<section id=\"sweep\">\n<h2>Sweep</h2>\n";
-  for (const std::string& line : r.summary) out += "<p>" + escapeHtml(line) + "</p>\n";
+  for (const std::string& line : r.summary) out += "<p>" + text::escapeXml(line) + "</p>\n";
   if (!r.chartSvg.empty()) chartFigure(out, "sweep", r.chartSvg, r.chartCaption);
   out += "<h3>Rows</h3>\n";
   sweepTable(out, r.table);
@@ -210,34 +210,18 @@ void sweepSection(std::string& out, const SweepReport& r) {
 std::string pageHead(const std::string& title) {
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  out += escapeHtml(title);
+  out += text::escapeXml(title);
   out += "</title>\n<style>";
   out += STYLE;
-  out += "</style>\n</head>\n<body>\n<header>\n<h1>" + escapeHtml(title) + "</h1>\n</header>\n<main>\n";
+  out += "</style>\n</head>\n<body>\n<header>\n<h1>" + text::escapeXml(title) + "</h1>\n</header>\n<main>\n";
   return out;
 }
 
 std::string pageFoot(const std::string& generator) {
-  return "</main>\n<footer>" + escapeHtml(generator) + "</footer>\n</body>\n</html>\n";
+  return "</main>\n<footer>" + text::escapeXml(generator) + "</footer>\n</body>\n</html>\n";
 }
 
 }  // namespace
-
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string inlineSvg(const std::string& document) {
   const auto start = document.find("<svg");
@@ -257,7 +241,7 @@ std::string sweepPage(const SweepReport& r) {
   requestSection(out, r.command, r.request, nullptr);
   sweepSection(out, r);
   if (!r.bestText.empty()) {
-    out += "<section id=\"best\">\n<h2>Best point</h2>\n<p>" + escapeHtml(r.bestText) + "</p>\n";
+    out += "<section id=\"best\">\n<h2>Best point</h2>\n<p>" + text::escapeXml(r.bestText) + "</p>\n";
     out += "<div class=\"columns\">\n";
     optionRows(out, r.bestPoint, "Value");
     if (r.best) {

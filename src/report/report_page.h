@@ -111,9 +111,6 @@ struct SweepReport {
 
 std::string sweepPage(const SweepReport& report);
 
-// Text made safe for HTML content and attribute values.
-std::string escapeHtml(const std::string& text);
-
 // The SVG element of a document, without its XML declaration, for inline use.
 std::string inlineSvg(const std::string& document);
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
+
+#include "text/numbers.h"
 
 namespace svg {
 namespace {
@@ -16,13 +17,13 @@ bool isBlank(int c) { return c >= 0 && std::isspace(c) != 0; }
 bool isSeparator(int c) { return c == ';' || isBlank(c); }
 bool isContinuationByte(int c) { return c >= 0 && (c & 0xC0) == 0x80; }
 
-// The token as a number: an optional '+', then what strtod reads to its end.
-bool parseNumber(std::string& token, double& value) {
-  if (!token.empty() && token.front() == '+') token.erase(0, 1);
-  if (token.empty() || token.size() > MAX_NUMBER_TEXT) return false;
-  char* stop = nullptr;
-  value = std::strtod(token.c_str(), &stop);
-  return stop == token.c_str() + token.size();
+// The token as a number. One beyond a double's range reads as infinite (or
+// zero), so that the page can say which command it skipped and why.
+bool parseNumber(const std::string& token, double& value) {
+  if (token.size() > MAX_NUMBER_TEXT) return false;
+  const auto number = text::readNumber(token, text::OutOfRange::Saturated);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 }  // namespace

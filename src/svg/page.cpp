@@ -6,7 +6,7 @@
 #include <map>
 #include <numbers>
 
-#include "svg/utf8.h"
+#include "text/utf8.h"
 
 namespace svg {
 namespace {
@@ -19,7 +19,7 @@ Box letterPage() {
 
 // Characters a label line occupies: as many as its text shows, each
 // damaged UTF-8 sequence one replacement character.
-double characterCount(const std::string& text) { return static_cast<double>(utf8CharacterCount(text)); }
+double characterCount(const std::string& text) { return static_cast<double>(text::utf8CharacterCount(text)); }
 
 void include(Box& box, Point p) {
   box.left = std::min(box.left, p.x);
@@ -235,7 +235,7 @@ class Plotter {
 
   void addLabel(Point origin, const std::string& text, double advance) {
     if (pen_ <= 0) return;
-    Label label{pen_, origin, angle_, advance, heightCm_ * UNITS_PER_CM, validUtf8(text)};
+    Label label{pen_, origin, angle_, advance, heightCm_ * UNITS_PER_CM, text::validUtf8(text)};
     const Box box = labelBox(label);
     include(bounds_, {box.left, box.bottom});
     include(bounds_, {box.right, box.top});

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "svg/utf8.h"
+#include "text/escape.h"
 
 namespace svg {
 namespace {
@@ -58,7 +58,7 @@ class SvgDocument::Writer {
     text_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
              number(width / UNITS_PER_INCH) + "in\" height=\"" + number(height / UNITS_PER_INCH) +
              "in\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\">\n";
-    text_ += "<title>" + escapeXml(title) + "</title>\n";
+    text_ += "<title>" + text::escapeXml(title) + "</title>\n";
     text_ += "<rect x=\"0\" y=\"0\" width=\"" + number(width) + "\" height=\"" + number(height) +
              "\" fill=\"#ffffff\"/>\n";
     text_ += "<g fill=\"none\" stroke-width=\"" + number(STROKE_WIDTH) +
@@ -95,7 +95,7 @@ class SvgDocument::Writer {
     coordinate(box_.top - label.origin.y);
     text_ += ')';
     if (label.angleDegrees != 0.0) text_ += " rotate(" + number(-label.angleDegrees) + ')';
-    text_ += " scale(" + number(stretch) + " 1)\">" + escapeXml(label.text) + "</text>\n";
+    text_ += " scale(" + number(stretch) + " 1)\">" + text::escapeXml(label.text) + "</text>\n";
     sendWhenFull();
   }
 
@@ -190,26 +190,6 @@ std::string number(double value) {
 std::string penColour(int pen) {
   if (pen < 1) pen = 1;
   return PEN_COLOURS[static_cast<size_t>(pen - 1) % PEN_COLOURS.size()];
-}
-
-std::string escapeXml(std::string_view text) {
-  const std::string valid = validUtf8(text);
-  std::string out;
-  out.reserve(valid.size());
-  for (const char c : valid) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) out += c;
-      }
-    }
-  }
-  return out;
 }
 
 std::string writeSvg(const Page& page, std::string_view title) {

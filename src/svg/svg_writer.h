@@ -41,10 +41,6 @@ std::string writeSvg(const Page& page, std::string_view title);
 // The pen colour as "#rrggbb".
 std::string penColour(int pen);
 
-// Text made safe for XML character data and attributes: markup characters as
-// entities, control characters dropped, damaged UTF-8 as U+FFFD.
-std::string escapeXml(std::string_view text);
-
 // A number in at most two decimals, without trailing zeros; any double.
 std::string number(double value);
 

@@ -1,27 +1,11 @@
 #include "sweep/grid.h"
 
-#include <charconv>
-#include <cmath>
+#include <cstdint>
+
+#include "text/numbers.h"
 
 namespace sweep {
-
-std::optional<double> readNumber(std::string_view text) {
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 namespace {
-
-std::optional<long long> whole(std::string_view text) {
-  long long value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -38,9 +22,9 @@ constexpr const char* FORM = "NAME=START:STOP:COUNT or NAME=V1,V2,...";
 
 std::optional<std::vector<double>> rangeValues(std::string_view text, std::string& error) {
   const auto parts = split(text, ':');
-  const auto start = parts.size() == 3 ? readNumber(parts[0]) : std::nullopt;
-  const auto stop = parts.size() == 3 ? readNumber(parts[1]) : std::nullopt;
-  const auto count = parts.size() == 3 ? whole(parts[2]) : std::nullopt;
+  const auto start = parts.size() == 3 ? text::readNumber(parts[0]) : std::nullopt;
+  const auto stop = parts.size() == 3 ? text::readNumber(parts[1]) : std::nullopt;
+  const auto count = parts.size() == 3 ? text::readWhole(parts[2]) : std::nullopt;
   if (!start || !stop || !count) {
     error = std::string("a range as START:STOP:COUNT with numbers and a whole COUNT is expected");
     return std::nullopt;
@@ -49,7 +33,7 @@ std::optional<std::vector<double>> rangeValues(std::string_view text, std::strin
     error = "a range whose START is below its STOP is expected";
     return std::nullopt;
   }
-  if (*count < 2 || *count > static_cast<long long>(MAX_POINTS)) {
+  if (*count < 2 || *count > static_cast<int64_t>(MAX_POINTS)) {
     error = "a COUNT from 2 to " + std::to_string(MAX_POINTS) + " is expected";
     return std::nullopt;
   }
@@ -65,7 +49,7 @@ std::optional<std::vector<double>> rangeValues(std::string_view text, std::strin
 std::optional<std::vector<double>> listValues(std::string_view text, std::string& error) {
   std::vector<double> values;
   for (const auto part : split(text, ',')) {
-    const auto value = readNumber(part);
+    const auto value = text::readNumber(part);
     if (!value) {
       error = "a list of numbers V1,V2,... is expected";
       return std::nullopt;

@@ -14,9 +14,6 @@
 
 namespace sweep {
 
-// The whole text as a finite number, or nothing.
-std::optional<double> readNumber(std::string_view text);
-
 inline constexpr std::size_t MAX_PARAMETERS = 3;
 inline constexpr std::size_t MAX_POINTS = 10000000;
 

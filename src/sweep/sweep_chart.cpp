@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include <cstdio>
+#include <fmt/format.h>
 
 namespace sweep {
 namespace {
@@ -42,9 +42,7 @@ std::string shown(const std::string& unit) {
 }
 
 std::string label(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
+  return fmt::format("{:.6g}", value);
 }
 
 }  // namespace

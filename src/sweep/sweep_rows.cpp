@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include <fmt/printf.h>
 
 #include "chart/chart.h"
 #include "lens/lens_writers.h"
@@ -18,10 +19,7 @@ constexpr std::size_t BLOCK_BYTES = 1u << 16;
 // A figure as the report's table shows it: dB to 0.01, others to six digits.
 std::string cellText(double value, const Column& column) {
   const bool decibels = column.unit == "db" || column.unit == "dbi";
-  const int length = std::snprintf(nullptr, 0, decibels ? "%.2f" : "%.6g", value);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  std::snprintf(text.data(), text.size() + 1, decibels ? "%.2f" : "%.6g", value);
-  return text;
+  return decibels ? fmt::sprintf("%.2f", value) : fmt::sprintf("%.6g", value);
 }
 
 // A curve's label: the values of the parameters after the first, and the feed.

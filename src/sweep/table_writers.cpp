@@ -1,6 +1,9 @@
 #include "sweep/table_writers.h"
 
 #include <cmath>
+#include <iterator>
+
+#include <fmt/format.h>
 
 #include "numeric/number_text.h"
 
@@ -27,9 +30,7 @@ void appendJsonText(std::string& out, const std::string& text) {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
+      fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
     } else {
       out += static_cast<char>(c);
     }

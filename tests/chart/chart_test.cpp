@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "chart/chart.h"
+#include "svg/rendering.h"
 #include "temp_folder.h"
 
 namespace {
@@ -83,6 +83,9 @@ TEST(ChartSvg, LegendNamesOnlyNamedCurvesAndTextIsEscaped) {
   const std::string svg = chart::svg(sample());
   EXPECT_NE(svg.find(">first</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Gain &amp; loss &lt;dB&gt;</text>"), std::string::npos);
+  chart::Chart hostile = sample();
+  hostile.title = "it's\x01 caf\xe9";
+  EXPECT_NE(chart::svg(hostile).find(">it&#39;s caf\xef\xbf\xbd</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Angle (deg)</text>"), std::string::npos);
   EXPECT_NE(svg.find(">Gain (dBi)</text>"), std::string::npos);
   EXPECT_EQ(all(svg, "(<line x1=\"[^\"]*\" y1=\"[^\"]*\" x2=\"[^\"]*\" y2=\"[^\"]*\" stroke=\"#123456\")").size(), 1u);
@@ -90,10 +93,9 @@ TEST(ChartSvg, LegendNamesOnlyNamedCurvesAndTextIsEscaped) {
 }
 
 TEST(ChartSvg, IsWellFormedXml) {
-  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
+  if (!lenstest::commandInstalled("xmllint")) GTEST_SKIP() << "xmllint is not installed";
   lenstest::TempFolder folder;
-  const std::string path = folder.file("chart.svg", chart::svg(sample()));
-  EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+  EXPECT_TRUE(lenstest::wellFormedXml(folder.file("chart.svg", chart::svg(sample()))));
 }
 
 }  // namespace

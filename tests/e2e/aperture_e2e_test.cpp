@@ -31,7 +31,7 @@ TEST(ApertureSession, FirstLensWithTwoFeedsFillsTheOutputFile) {
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(readFile(folder.name("lens.out")),
             readFile(std::string(LENS_FIXTURES) + "/dialogue/first_lens_two_feeds.out"));
-  EXPECT_NE(run.console.find(" Lens Subtended Angle at Feed:   90.00\n"), std::string::npos);
+  EXPECT_NE(run.out.find(" Lens Subtended Angle at Feed:   90.00\n"), std::string::npos);
 }
 
 // One traced ray of the design table: feed-side point and aperture radius.
@@ -177,9 +177,9 @@ TEST(ApertureSession, SubtendedAngleIsTheOneTheFeedSees) {
     TempFolder folder;
     const auto run = runWithReplyFile(folder, "lens.out\n" + c.design + "0\nn\nn\n");
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.console.find(std::string(" Lens Subtended Angle at Feed: ") + c.angle + "\n"),
+    EXPECT_NE(run.out.find(std::string(" Lens Subtended Angle at Feed: ") + c.angle + "\n"),
               std::string::npos)
-        << run.console;
+        << run.out;
     const Ray rim = designRows(readFile(folder.name("lens.out"))).back();
     const double degrees = 2.0 * std::atan2(rim.r1, rim.z1) * 180.0 / std::acos(-1.0);
     EXPECT_NEAR(degrees, std::stod(c.angle), 0.01);
@@ -204,14 +204,14 @@ TEST(ApertureSession, AFeedWhoseEdgeDensityUnderflowsStillGetsItsRecordAndItsGra
       " Beamwidth Level dB =    -20.00\n Aperture Taper dB =        Inf\n";
   const std::string output = readFile(folder.name("lens.out"));
   EXPECT_NE(output.find(record), std::string::npos) << output;
-  EXPECT_NE(run.console.find(record + " Plot? y"), std::string::npos) << run.console;
+  EXPECT_NE(run.out.find(record + " Plot? y"), std::string::npos) << run.out;
   EXPECT_EQ(printedLosses(output).size(), 2u) << "the next feed follows in step";
-  EXPECT_NE(run.console.find(" Try Another Design? n"), std::string::npos);
+  EXPECT_NE(run.out.find(" Try Another Design? n"), std::string::npos);
   // The hints show the values the graph can draw, and the console says what is left out.
-  const size_t hints = run.console.find(" Y axis limits: ");
+  const size_t hints = run.out.find(" Y axis limits: ");
   ASSERT_NE(hints, std::string::npos);
-  EXPECT_EQ(run.console.substr(hints, 60).find("Inf"), std::string::npos) << run.console;
-  EXPECT_NE(run.console.find(" Samples without a finite value left out of the curve: "),
+  EXPECT_EQ(run.out.substr(hints, 60).find("Inf"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" Samples without a finite value left out of the curve: "),
             std::string::npos);
 
   // The graph: the lit part of the aperture drawn, no field of asterisks, no NaN.
@@ -244,10 +244,10 @@ TEST(ApertureSession, TheGraphOfAnUnderflowingFeedRenders) {
   } else {
     std::cout << "hp2xx is not installed; the plot file was not rendered by it\n";
   }
-  const int status = lenstest::statusOf("cd '" + folder.path().string() + "' && '" LENS_PROGRAM
-                                        "' svg aperture.plt > svg.log 2>&1");
-  EXPECT_EQ(status, 0) << readFile(folder.name("svg.log"));
-  EXPECT_EQ(readFile(folder.name("svg.log")), "aperture.svg\n");
+  const auto svg = lenstest::runWithArguments(folder, {"svg", "aperture.plt"});
+  EXPECT_EQ(svg.status, 0) << svg.errors;
+  EXPECT_EQ(svg.out, "aperture.svg\n");
+  EXPECT_EQ(svg.errors, "");
   const std::string page = folder.name("aperture.svg");
   EXPECT_EQ(readFile(page).find("NaN"), std::string::npos);
   EXPECT_EQ(readFile(page).find("nan"), std::string::npos);

@@ -113,14 +113,14 @@ TEST(ConsoleNames, ARefusedNameIsAskedForAgain) {
       folder, std::string("0\nconsole-input.txt\nbad\x01name\n\nlens.out\n") + FIRST_DESIGN +
                   "n\n0\nn\nn\n");
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(run.console.find(" 'console-input.txt' is the console input; the output file must "
+  EXPECT_NE(run.out.find(" 'console-input.txt' is the console input; the output file must "
                              "be another file\n Enter output file name "),
             std::string::npos)
-      << run.console;
-  EXPECT_NE(run.console.find(" the name 'bad\\x01name' holds a control character; the output "
+      << run.out;
+  EXPECT_NE(run.out.find(" the name 'bad\\x01name' holds a control character; the output "
                              "file needs another name\n Enter output file name "),
             std::string::npos);
-  EXPECT_NE(run.console.find(" the output file needs a name\n Enter output file name "),
+  EXPECT_NE(run.out.find(" the output file needs a name\n Enter output file name "),
             std::string::npos);
   EXPECT_EQ(readFile(folder.name("lens.out")),
             readFile(std::string(LENS_FIXTURES) + "/e2e/first_design.out"));

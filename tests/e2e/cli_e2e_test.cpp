@@ -15,37 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using lenstest::readFile;
+using lenstest::runWithArguments;
 using lenstest::TempFolder;
-
-std::string quoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-// Runs the program in the folder with the given arguments and console input.
-lenstest::ProgramRun runWithArguments(const TempFolder& folder, const std::vector<std::string>& arguments,
-                                      const std::string& consoleInput = "") {
-  folder.file("console-input.txt", consoleInput);
-  std::string command = "cd " + quoted(folder.path().string()) + " && " + quoted(LENS_PROGRAM);
-  for (const std::string& argument : arguments) {
-    command += ' ';
-    command += quoted(argument);
-  }
-  command += " < console-input.txt > console-output.txt 2> console-errors.txt";
-  const int raw = std::system(command.c_str());
-  lenstest::ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.console = readFile(folder.name("console-output.txt"));
-  run.errors = readFile(folder.name("console-errors.txt"));
-  return run;
-}
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -90,11 +61,11 @@ TEST(CommandLine, ArgumentVectorsGiveTheirStatusAndFirstLine) {
     std::string shown;
     for (const auto& a : c.arguments) shown += " [" + a + "]";
     EXPECT_EQ(run.status, c.status) << shown << "\n" << run.errors;
-    EXPECT_EQ(firstLine(c.onStandardError ? run.errors : run.console), c.firstLine) << shown;
+    EXPECT_EQ(firstLine(c.onStandardError ? run.errors : run.out), c.firstLine) << shown;
     if (c.status == 64) {
       // One line naming the fault, then the usage hint; nothing on standard output.
       EXPECT_EQ(run.errors, c.firstLine + "\n" + USAGE_HINT) << shown;
-      EXPECT_EQ(run.console, "") << shown;
+      EXPECT_EQ(run.out, "") << shown;
     }
   }
 }
@@ -104,11 +75,11 @@ TEST(CommandLine, HelpListsEveryOptionAndSubcommand) {
   const auto run = runWithArguments(folder, {"--help"});
   for (const std::string word : {"--replies FILE", "--svg", "--version", "-h,--help", "svg", "design",
                                  "Exit status"}) {
-    EXPECT_NE(run.console.find(word), std::string::npos) << word;
+    EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }
 
-// Every file in a folder by name, the console files included.
+// Every file in a folder by name but the console input.
 std::map<std::string, std::string> filesIn(const TempFolder& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(folder.path())) {
@@ -143,8 +114,10 @@ TEST(CommandLine, RepliesOptionEqualsTheTypedStartForEveryExample) {
     EXPECT_EQ(typedRun.errors, "") << example;
     EXPECT_EQ(optionRun.status, 0) << example << ": " << optionRun.errors;
     const auto typedFiles = filesIn(typed);
-    EXPECT_GE(typedFiles.size(), 5u) << example << ": the session wrote its files";
+    EXPECT_GE(typedFiles.size(), 3u) << example << ": the session wrote its files";
     EXPECT_EQ(filesIn(option), typedFiles) << example;
+    EXPECT_EQ(optionRun.out, typedRun.out) << example;
+    EXPECT_EQ(optionRun.errors, typedRun.errors) << example;
   }
 }
 
@@ -171,7 +144,7 @@ TEST(CommandLine, SvgOptionWritesAPageBesideEveryPlotFile) {
     const auto subcommand =
         runWithArguments(rendered, {"svg", pages.name(example + ".plt"), "-o", "out"});
     ASSERT_EQ(subcommand.status, 0) << subcommand.errors;
-    EXPECT_EQ(subcommand.console, "out/" + example + ".svg\n");
+    EXPECT_EQ(subcommand.out, "out/" + example + ".svg\n");
     EXPECT_EQ(readFile(rendered.name("out/" + example + ".svg")), page) << example;
   }
 }
@@ -193,7 +166,7 @@ TEST(CommandLine, SvgSubcommandGoesOnAfterAFileItCannotRead) {
   folder.file("a.plt", "IN;SP1;PD;PA 100,100;CI 50;");
   const auto run = runWithArguments(folder, {"svg", "missing.plt", "a.plt"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.console, "a.svg\n");
+  EXPECT_EQ(run.out, "a.svg\n");
   EXPECT_EQ(run.errors,
             "lensdesign: cannot read plot file 'missing.plt': No such file or directory\n"
             "lensdesign: a.plt: skipped 1 'CI' command (not drawn)\n");

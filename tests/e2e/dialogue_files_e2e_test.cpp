@@ -92,7 +92,7 @@ TEST(DialogueFiles, EachNameIsWrittenAsGivenOrRefused) {
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.errors;
     if (c.status == 0) {
       EXPECT_EQ(run.errors, "") << c.what;
-      EXPECT_NE(run.console.find(c.shown), std::string::npos) << c.what << "\n" << run.console;
+      EXPECT_NE(run.out.find(c.shown), std::string::npos) << c.what << "\n" << run.out;
     } else {
       EXPECT_EQ(run.errors, c.shown) << c.what;
     }

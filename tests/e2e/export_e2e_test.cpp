@@ -38,7 +38,7 @@ TEST(Export, FirstDesignWithGroovesOnBothFaces) {
   EXPECT_EQ(tables.cubic.size(), 4u);
   tor_test::expectLensShape(tables, true, true);
   // The file name is echoed on its own line as its whole field.
-  EXPECT_NE(run.console.find(" CHAMP tor file of lens design; Enter plot file \nlens.tor" +
+  EXPECT_NE(run.out.find(" CHAMP tor file of lens design; Enter plot file \nlens.tor" +
                              std::string(62, ' ') + "\n Enter lens radius  10\n"),
             std::string::npos);
 }

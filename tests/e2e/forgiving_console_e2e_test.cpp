@@ -37,7 +37,7 @@ TEST(ForgivingConsole, TyposAtThreeQuestionsLeaveTheSameOutputFile) {
       " Read 0; ignored: 5\n",
   };
   for (const char* line : explained) {
-    EXPECT_NE(run.console.find(line), std::string::npos) << line << "\n" << run.console;
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
 }
 
@@ -69,7 +69,7 @@ TEST(ReplyFileErrors, CommentsAfterTheValuesStaySilent) {
                                     "lens.out\n1   the specified face\n2.56 dielectric\n"
                                     "10 10 radius and edge distance\n1\n1\n1\nn\n0\nn\nn\n");
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.console.find("ignored"), std::string::npos);
+  EXPECT_EQ(run.out.find("ignored"), std::string::npos);
   EXPECT_EQ(readFile(folder.name("lens.out")),
             readFile(std::string(LENS_FIXTURES) + "/e2e/first_design.out"));
 }

@@ -75,6 +75,7 @@ TEST(Heap, ADesignLiesInHugePagesWhereTheSystemOffersThem) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator owns the heap";
 #endif
+  if (!LENS_HUGE_PAGE_HEAP) GTEST_SKIP() << "this build leaves the heap as the C library sets it";
   const std::string offer = firstLine("/sys/kernel/mm/transparent_hugepage/enabled");
   if (offer.empty() || offer.find("[never]") != std::string::npos) {
     GTEST_SKIP() << "this system offers no transparent huge pages";

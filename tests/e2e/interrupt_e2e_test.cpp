@@ -41,11 +41,11 @@ TEST(Interrupts, EachSignalAtAPromptAfterADesignKeepsTheWholeTable) {
     program.type("0\nlens.out\n" + FIRST_DESIGN);
     ASSERT_TRUE(program.waitFor(PLOT_MENU)) << c.name;
     program.signal(c.signal);
-    EXPECT_EQ(program.status(), c.status) << c.name;
+    const auto run = program.wait();
+    EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(readFile(folder.name("lens.out")), designTable()) << c.name;
-    const std::string errors = readFile(folder.name("errors.txt"));
-    EXPECT_EQ(errors, std::string("lensdesign: stopped by ") + c.name +
-                          "; every file keeps what was written before\n");
+    EXPECT_EQ(run.errors, std::string("lensdesign: stopped by ") + c.name +
+                              "; every file keeps what was written before\n");
   }
 }
 
@@ -75,9 +75,10 @@ TEST(Interrupts, AClosedConsoleOutputIsTheInputOutputErrorAndKeepsTheWholeTable)
   ASSERT_TRUE(program.waitFor(PLOT_MENU));
   program.closeConsoleOutput();
   program.type("0\n");  // the next question goes to a console nobody reads
-  EXPECT_EQ(program.status(), 2);
+  const auto run = program.wait();
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(readFile(folder.name("lens.out")), designTable());
-  const std::string errors = readFile(folder.name("errors.txt"));
+  const std::string& errors = run.errors;
   EXPECT_NE(errors.find("cannot write the console output: Broken pipe (channel 6)"),
             std::string::npos)
       << errors;

@@ -13,29 +13,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "outside_tools.h"
 #include "run_program.h"
+#include "svg/rendering.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lenstest::readFile;
+using lenstest::runArguments;
 using lenstest::TempFolder;
 
 constexpr const char* ONE_MM = "299.792458";  // GHz: a wavelength of 1 mm
-
-lenstest::ProgramRun runPattern(const TempFolder& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM "' pattern " + arguments +
-                              " > out.txt 2> errors.txt";
-  const int raw = std::system(command.c_str());
-  lenstest::ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.console = readFile(folder.name("out.txt"));
-  run.errors = readFile(folder.name("errors.txt"));
-  fs::remove(folder.name("out.txt"));
-  fs::remove(folder.name("errors.txt"));
-  return run;
-}
 
 // A uniform disc 20 mm across, in 21 samples.
 std::string uniformDisc() {
@@ -47,11 +35,11 @@ std::string uniformDisc() {
 TEST(PatternCommand, UniformDiscGivesItsClosedFormsInEveryFile) {
   TempFolder folder;
   folder.file("disc.csv", uniformDisc());
-  const auto run = runPattern(folder, std::string("--aperture-field disc.csv --frequency ") + ONE_MM +
+  const auto run = runArguments(folder, std::string("pattern --aperture-field disc.csv --frequency ") + ONE_MM +
                                           " --unit mm --pattern cuts.csv --pattern-svg cuts.svg --json - --theta-step 0.1");
   ASSERT_EQ(run.status, 0) << run.errors;
   // JSON on standard output, the summary on standard error.
-  const auto json = nlohmann::json::parse(run.console);
+  const auto json = nlohmann::json::parse(run.out);
   const double uniform = std::numbers::pi * 20.0;  // pi D / lambda
   EXPECT_NEAR(json.at("directivity_dbi").get<double>(), 10 * std::log10(uniform * uniform), 1e-3);
   EXPECT_NEAR(json.at("taper_efficiency").get<double>(), 1.0, 1e-4);
@@ -77,10 +65,26 @@ TEST(PatternCommand, UniformDiscGivesItsClosedFormsInEveryFile) {
   EXPECT_EQ(rows, 901);
   EXPECT_EQ(theta, 90.0);
 
-  if (!lenstest::commandInstalled("xmllint") || !lenstest::commandInstalled("rsvg-convert")) GTEST_SKIP() << "xmllint or rsvg-convert is not installed";
-  EXPECT_EQ(std::system(("xmllint --noout '" + folder.name("cuts.svg") + "'").c_str()), 0);
-  EXPECT_EQ(std::system(("rsvg-convert -b white -o '" + folder.name("cuts.png") + "' '" + folder.name("cuts.svg") + "'").c_str()), 0);
+  LENS_REQUIRE_SVG_TOOLS();
+  EXPECT_TRUE(lenstest::wellFormedXml(folder.name("cuts.svg")));
+  EXPECT_TRUE(lenstest::renderSvg(folder.name("cuts.svg"), folder.name("cuts.png"), 90));
   EXPECT_GT(fs::file_size(folder.name("cuts.png")), 1000u);
+}
+
+// The summary's first line names the field file however long its name (a
+// 192-character name once cut the line short and lost its line feed).
+TEST(PatternCommand, SummaryNamesAFieldFileOfAnyLength) {
+  for (const std::size_t length : {std::size_t{8}, std::size_t{192}, std::size_t{250}}) {
+    TempFolder folder;
+    const std::string name = std::string(length - 4, 'f') + ".csv";
+    folder.file(name, uniformDisc());
+    const auto run =
+        runArguments(folder, "pattern --aperture-field " + name + " --frequency " + ONE_MM + " --unit mm");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+              "Aperture field " + name + ": diameter 20 mm, 299.792 GHz (wavelength 1 mm)\n");
+    EXPECT_EQ(run.out.find("  Directivity:"), run.out.find('\n') + 1) << run.out;
+  }
 }
 
 TEST(PatternCommand, RefusesBadInputWithOneLineAndItsStatus) {
@@ -110,7 +114,7 @@ TEST(PatternCommand, RefusesBadInputWithOneLineAndItsStatus) {
   for (const auto& c : cases) {
     TempFolder folder;
     folder.file("field.csv", c.field);
-    const auto run = runPattern(folder, "--aperture-field field.csv " + c.arguments);
+    const auto run = runArguments(folder, "pattern --aperture-field field.csv " + c.arguments);
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), c.firstLine);
@@ -120,7 +124,7 @@ TEST(PatternCommand, RefusesBadInputWithOneLineAndItsStatus) {
     EXPECT_EQ(files, 1);
   }
   TempFolder folder;
-  const auto missing = runPattern(folder, "--aperture-field missing.csv --frequency 30 --unit mm");
+  const auto missing = runArguments(folder, "pattern --aperture-field missing.csv --frequency 30 --unit mm");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.errors, "lensdesign: input/output error: cannot read 'missing.csv': No such file or directory\n");
 }

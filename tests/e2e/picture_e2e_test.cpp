@@ -22,7 +22,7 @@ TEST(PictureSession, TwoSampleLensWithOneRayAsWorkedOut) {
   EXPECT_EQ(readFile(folder.name("pic.plt")),
             readFile(std::string(LENS_FIXTURES) + "/picture/worked_example.plt"));
   // The plot file name is never echoed.
-  EXPECT_EQ(run.console.find("pic.plt"), std::string::npos);
+  EXPECT_EQ(run.out.find("pic.plt"), std::string::npos);
 
   LENS_REQUIRE_HP2XX();
   EXPECT_TRUE(lenstest::renderedCleanly(lenstest::renderWithHp2xx(folder, folder.name("pic.plt"))));

@@ -45,7 +45,7 @@ TEST(PlotSession, FacesAndApertureGraphsMatchTheirFixtures) {
   const auto run = runWithReplyFile(folder, FACES_SESSION);
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(run.console, fixture("plots_session.console"));
+  EXPECT_EQ(run.out, fixture("plots_session.console"));
   for (const std::string name : PLOT_FILES) {
     EXPECT_EQ(readFile(folder.name(name)), fixture("plots_" + name)) << name;
   }
@@ -73,12 +73,12 @@ TEST(PlotSession, SamePageAfterTheLensPictureStartsANewPage) {
                   "2\ny\nn\n-12 12 6\n8 20 4\nface2.plt\nRadius\nZ\nn\nn\n0 1\n2\nn\n"
                   "0\nn\nn\n");
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(run.console.find(" Plot on Same Page? y                   \n"
+  EXPECT_NE(run.out.find(" Plot on Same Page? y                   \n"
                              " The plot file is closed; the curve goes on a new page\n"
                              " Use same plot layout? "),
             std::string::npos);
   // Nothing was drawn on the picture's closed file.
-  EXPECT_EQ(run.console.find("drawing skipped"), std::string::npos);
+  EXPECT_EQ(run.out.find("drawing skipped"), std::string::npos);
   const std::string page = readFile(folder.name("face2.plt"));
   EXPECT_EQ(page.rfind("IN;\nSP2;\nPU;PA", 0), 0u) << page.substr(0, 40);
   EXPECT_NE(page.find("LBRadius\n"), std::string::npos);

@@ -30,8 +30,8 @@ TEST(Session, TwoDesignsCollectInOneOutputFile) {
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(readFile(folder.name("lens.out")), fixture("two_designs.out"));
   // The output file is asked for once, at start.
-  EXPECT_EQ(run.console.find(" Enter output file name "),
-            run.console.rfind(" Enter output file name "));
+  EXPECT_EQ(run.out.find(" Enter output file name "),
+            run.out.rfind(" Enter output file name "));
 }
 
 TEST(Session, ReplyFileModeEchoesEveryReply) {
@@ -39,17 +39,17 @@ TEST(Session, ReplyFileModeEchoesEveryReply) {
   const auto run =
       runWithReplyFile(folder, "lens.out\n" + FIRST_DESIGN + NO_ANALYSIS + "n\n");
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.console, fixture("first_design.console"));
+  EXPECT_EQ(run.out, fixture("first_design.console"));
   // The output-file name is echoed as its whole 70-character field.
   const std::string echoed = " Enter output file name lens.out" + std::string(62, ' ') + "\n";
-  EXPECT_NE(run.console.find(echoed), std::string::npos);
+  EXPECT_NE(run.out.find(echoed), std::string::npos);
 }
 
 TEST(Session, ConsoleRepliesAreNotEchoed) {
   TempFolder folder;
   const auto run = runProgram(folder, "0\nlens.out\n" + FIRST_DESIGN + NO_ANALYSIS + "n\n");
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.console.find("lens.out"), std::string::npos);
+  EXPECT_EQ(run.out.find("lens.out"), std::string::npos);
   EXPECT_EQ(readFile(folder.name("lens.out")), fixture("first_design.out"));
 }
 
@@ -62,8 +62,8 @@ TEST(Session, FailedDesignSkipsPlotsAndAnalysis) {
       " Design Does not Converge\n"
       " Sample radius  10.500 lies beyond the sphere radius  10.000\n"
       " Try Another Design? ";
-  EXPECT_NE(run.console.find(failure), std::string::npos) << run.console;
-  EXPECT_EQ(run.console.find(" Plot 0)None,"), std::string::npos);
+  EXPECT_NE(run.out.find(failure), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(" Plot 0)None,"), std::string::npos);
 }
 
 TEST(Session, OutOfRangePlotChoiceShowsTheMenuAgain) {
@@ -72,8 +72,8 @@ TEST(Session, OutOfRangePlotChoiceShowsTheMenuAgain) {
       runWithReplyFile(folder, "lens.out\n" + FIRST_DESIGN + "4\n-1 7\n0\nn\nn\n");
   ASSERT_EQ(run.status, 0) << run.errors;
   size_t menus = 0;
-  for (auto at = run.console.find(" Plot 0)None,"); at != std::string::npos;
-       at = run.console.find(" Plot 0)None,", at + 1)) {
+  for (auto at = run.out.find(" Plot 0)None,"); at != std::string::npos;
+       at = run.out.find(" Plot 0)None,", at + 1)) {
     ++menus;
   }
   EXPECT_EQ(menus, 3u);
@@ -85,7 +85,7 @@ TEST(Session, OnlyAnAnswerOfOneAsksForAReplyFile) {
     const auto run = runProgram(folder, std::string(answer) + "\nlens.out\n" + FIRST_DESIGN +
                                             NO_ANALYSIS + "n\n");
     ASSERT_EQ(run.status, 0) << answer << ": " << run.errors;
-    EXPECT_EQ(run.console.rfind(" Lens design; Enter 1 for file input  Enter output file name ", 0),
+    EXPECT_EQ(run.out.rfind(" Lens design; Enter 1 for file input  Enter output file name ", 0),
               0u)
         << answer;
     EXPECT_EQ(readFile(folder.name("lens.out")), fixture("first_design.out")) << answer;

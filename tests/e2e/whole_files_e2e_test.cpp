@@ -2,9 +2,7 @@
 // an interrupt or a full disk, hostile plot files, memory bounded by design.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,78 +11,24 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "run_program.h"
+#include "running_program.h"
 #include "svg/rendering.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lenstest::ProgramRun;
 using lenstest::readFile;
 using lenstest::TempFolder;
 
-struct CommandRun {
-  int status = -1;
-  std::string out, errors;
-  long peakKilobytes = 0;  // the child's largest resident set
-};
-
-// The program started with arguments in a folder; its console into a folder
-// of its own, so that the work folder holds only what the program leaves.
-class Command {
- public:
-  Command(const TempFolder& folder, const std::vector<std::string>& arguments, rlim_t fileSizeLimit = RLIM_INFINITY) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(::open(console_.name("out").c_str(), O_WRONLY | O_CREAT, 0644), 1);
-      ::dup2(::open(console_.name("errors").c_str(), O_WRONLY | O_CREAT, 0644), 2);
-      if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
-      if (fileSizeLimit != RLIM_INFINITY) {
-        // A full disk that fails every write past the limit with EFBIG.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{fileSizeLimit, fileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-      }
-      std::vector<char*> argv{const_cast<char*>(LENS_PROGRAM)};
-      for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      ::execv(LENS_PROGRAM, argv.data());
-      ::_exit(98);
-    }
-  }
-  ~Command() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  void signal(int number) { ::kill(pid_, number); }
-  pid_t pid() const { return pid_; }
-  CommandRun wait() {
-    int raw = 0;
-    rusage usage{};
-    ::wait4(pid_, &raw, 0, &usage);
-    pid_ = -1;
-    CommandRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = readFile(console_.name("out"));
-    run.errors = readFile(console_.name("errors"));
-    run.peakKilobytes = usage.ru_maxrss;
-    return run;
-  }
-
- private:
-  TempFolder console_;
-  pid_t pid_ = -1;
-};
-
-CommandRun runCommand(const TempFolder& folder, const std::vector<std::string>& arguments,
-               rlim_t fileSizeLimit = RLIM_INFINITY) {
-  return Command(folder, arguments, fileSizeLimit).wait();
+// The program with these arguments, its writes past `fileSizeLimit` failing.
+ProgramRun runCommand(const TempFolder& folder, const std::vector<std::string>& arguments,
+                      rlim_t fileSizeLimit = RLIM_INFINITY) {
+  return lenstest::runProgram(folder, {.arguments = arguments, .fileSizeLimit = fileSizeLimit});
 }
 
 std::set<std::string> namesIn(const fs::path& folder) {
@@ -99,7 +43,7 @@ std::set<std::string> namesIn(const fs::path& folder) {
 bool temporaryGrows(pid_t program, const fs::path& folder, std::uintmax_t bytes) {
   const fs::path descriptors = "/proc/" + std::to_string(program) + "/fd";
   const fs::path place = fs::canonical(folder);
-  for (int tries = 0; tries < 6000; ++tries) {
+  return lenstest::waitUntil([&] {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(descriptors, error)) {
       const fs::path file = fs::read_symlink(entry.path(), error);
@@ -111,9 +55,8 @@ bool temporaryGrows(pid_t program, const fs::path& folder, std::uintmax_t bytes)
         return true;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return false;
+  });
 }
 
 const std::vector<std::string> LARGE_LENS = {"design", "--side", "inner", "--eps", "2.56", "--radius", "10",
@@ -158,10 +101,10 @@ TEST(WholeFiles, AnInterruptLeavesEveryFileAsItWas) {
     TempFolder folder;
     for (const char* name : {"a.csv", "a.stl", "a.svg"}) folder.file(name, std::string("earlier ") + name);
     fs::copy_file(plots.name("large.plt"), folder.name("a.plt"));
-    Command command(folder, c.arguments);
-    ASSERT_TRUE(temporaryGrows(command.pid(), folder.path(), 4u << 20)) << c.name;
+    lenstest::RunningProgram command(folder, {.arguments = c.arguments});
+    ASSERT_TRUE(temporaryGrows(command.pid(), folder.path(), 4u << 20)) << c.name << ": no temporary file of 4 MiB within a minute";
     command.signal(c.signal);
-    const CommandRun run = command.wait();
+    const ProgramRun run = command.wait();
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(run.errors, c.message) << c.name;
     for (const char* name : {"a.csv", "a.stl", "a.svg"}) {
@@ -180,7 +123,7 @@ TEST(WholeFiles, AFullDiskLeavesNothingHalfWritten) {
   const bool mounted = ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") == 0;
   const rlim_t limit = mounted ? RLIM_INFINITY : (1u << 20);
   for (const char* name : {"a.csv", "a.stl"}) std::ofstream(disk / name) << "earlier " << name;
-  const CommandRun run = runCommand(folder, with(LARGE_LENS, {"--csv", "disk/a.csv", "--stl", "disk/a.stl", "--segments", "1000"}),
+  const ProgramRun run = runCommand(folder, with(LARGE_LENS, {"--csv", "disk/a.csv", "--stl", "disk/a.stl", "--segments", "1000"}),
                              limit);
   const auto names = namesIn(disk);
   const std::string csv = readFile((disk / "a.csv").string()), stl = readFile((disk / "a.stl").string());
@@ -197,11 +140,12 @@ TEST(WholeFiles, AFullDiskLeavesNothingHalfWritten) {
 TEST(WholeFiles, AFailedSummaryIsAnInputOutputError) {
   TempFolder folder;
   folder.file("a.csv", "earlier");
-  const std::string command = "cd '" + folder.path().string() + "' && '" LENS_PROGRAM
-                              "' design --side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1"
-                              " --step 1 --csv a.csv > /dev/full 2> errors.txt";
-  EXPECT_EQ(lenstest::statusOf(command), 2);
-  EXPECT_EQ(readFile(folder.name("errors.txt")),
+  const ProgramRun run = lenstest::runProgram(
+      folder, {.arguments = lenstest::words("design --side inner --eps 2.56 --radius 10 --edge-distance 10 "
+                                            "--edge-thickness 1 --step 1 --csv a.csv"),
+               .outputTo = "/dev/full"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors,
             "lensdesign: input/output error: cannot write the standard output: No space left on device; no file was "
             "changed\n");
   EXPECT_EQ(readFile(folder.name("a.csv")), "earlier");
@@ -250,7 +194,7 @@ TEST(WholeFiles, HostilePlotFiles) {
     folder.file("a.svg", "earlier page");  // a plot file too, where the case names it
     std::vector<std::string> arguments{"svg", c.plotFile};
     arguments.insert(arguments.end(), c.extraArguments.begin(), c.extraArguments.end());
-    const CommandRun run = runCommand(folder, arguments);
+    const ProgramRun run = runCommand(folder, arguments);
     EXPECT_EQ(run.status, c.status) << c.name << ": " << run.errors;
     if (!c.message.empty()) {
       EXPECT_NE(run.errors.find(c.message + "\n"), std::string::npos) << c.name << ": " << run.errors;
@@ -286,11 +230,11 @@ TEST(WholeFiles, PeakMemoryStaysSmall) {
   TempFolder folder;
   // 3501 samples and 10,000 facets around the axis: about 1.4 GB of STL,
   // streamed to a device so that the test does not wait for the disk.
-  const CommandRun design = runCommand(folder, with(LARGE_LENS, {"--stl", "/dev/null", "--segments", "10000"}));
+  const ProgramRun design = runCommand(folder, with(LARGE_LENS, {"--stl", "/dev/null", "--segments", "10000"}));
   ASSERT_EQ(design.status, 0) << design.errors;
   EXPECT_LT(design.peakKilobytes, 100 * 1024);
   writeLargePlotFile(folder.name("large.plt"), 100u << 20);
-  const CommandRun svg = runCommand(folder, {"svg", "large.plt"});
+  const ProgramRun svg = runCommand(folder, {"svg", "large.plt"});
   ASSERT_EQ(svg.status, 0) << svg.errors;
   EXPECT_LT(svg.peakKilobytes, 500 * 1024);
   EXPECT_GT(fs::file_size(folder.name("large.svg")), 50u << 20);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "cobyla/nlopt_search.h"
+#include "cobyla/search.h"
 #include "optimize/optimizer.h"
 
 namespace lenstest {

@@ -1,13 +1,11 @@
 // The optimiser on figures whose optimum is known in closed form: a smooth
 // bowl, the same bowl cut by a constraint, a region where no lens exists, a
-// constraint nobody can meet, and the same answer on any number of threads;
-// and the lines that carry a local search to the helper program.
+// constraint nobody can meet, the same answer on any number of threads, and a
+// stop that ends every local run.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "bowl.h"
@@ -75,6 +73,30 @@ TEST(Optimizer, SameAnswerOnAnyNumberOfThreads) {
   EXPECT_EQ(a.evaluations, b.evaluations);
 }
 
+// Counts the points and asks for a stop a few points into the local stage.
+class Counting : public sweep::Evaluator {
+ public:
+  explicit Counting(std::size_t stopAfter) : stopAfter_(stopAfter) {}
+  std::vector<sweep::Row> evaluate(std::span<const double> v) const override {
+    count_.fetch_add(1);
+    return Bowl{}.evaluate(v);
+  }
+  bool stop() const { return count_.load() > stopAfter_; }
+
+ private:
+  std::size_t stopAfter_;
+  mutable std::atomic<std::size_t> count_{0};
+};
+
+TEST(Optimizer, AStopEndsEveryLocalRun) {
+  const Counting counting(200 + 10);  // the global stage has 200 points
+  auto settings = inProcess(2);
+  settings.stopRequested = [&] { return counting.stop(); };
+  const auto outcome = optimize::solve(bowl(), counting, settings);
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_LT(outcome.evaluations, 200u + 10u + 4u);  // at most one more point per run
+}
+
 TEST(Problem, ReadsFreeParametersAndConstraints) {
   std::string error;
   const auto free = optimize::readFree("edge-distance=50:250", error);
@@ -108,37 +130,6 @@ TEST(Problem, ReadsFreeParametersAndConstraints) {
                              : optimize::readConstraint(b.text, message).has_value();
     EXPECT_FALSE(read) << b.text;
     EXPECT_NE(message.find(b.expected), std::string::npos) << b.text << ": " << message;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The lines to the helper carry each double bit for bit, in the form of
-// printf's %a: checked against printf and strtod both ways.
-TEST(LocalSearchLines, CarryEveryDoubleExactly) {
-  const double values[] = {0.1, -0.0, 1.0 / 3.0, 4.9e-324, -2.2250738585072014e-308, 1.7976931348623157e308,
-                           1e6, -INFINITY, INFINITY};
-  for (const double v : values) {
-    char printed[64];
-    std::snprintf(printed, sizeof printed, "%a", v);
-    double read = 0.0;
-    ASSERT_TRUE(optimize::readNumbersLine(std::string("x ") + printed, "x", std::span(&read, 1))) << printed;
-    EXPECT_EQ(std::memcmp(&read, &v, sizeof v), 0) << printed;
-    const std::string line = optimize::numbersLine("x", std::span(&v, 1));
-    const double back = std::strtod(line.c_str() + 2, nullptr);
-    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << line;
-  }
-  optimize::LocalProblem problem{2, {0.25, 1.0 / 3.0}, 0.125};
-  optimize::LocalProblem read;
-  ASSERT_TRUE(optimize::readProblemLine(optimize::problemLine(problem), read));
-  EXPECT_EQ(read.constraints, 2u);
-  EXPECT_EQ(read.start, problem.start);
-  EXPECT_EQ(read.step, 0.125);
-  double two[2];
-  for (const char* bad : {"x 0x1p+0", "x 0x1p+0 0x1p+0 0x1p+0", "y 0x1p+0 0x1p+0", "x 1.0 0x1p+0", "x 0x1p+0 0x1q"}) {
-    EXPECT_FALSE(optimize::readNumbersLine(bad, "x", two)) << bad;
   }
 }
 

@@ -104,6 +104,15 @@ std::vector<std::string> drawings(const std::string& page) {
   return found;
 }
 
+// A control character or damaged UTF-8 in what is given never reaches the
+// page, which stays valid HTML; an apostrophe becomes an entity.
+TEST(ReportPage, ControlCharactersAndDamagedUtf8StayOffThePage) {
+  report::DesignReport given = sample();
+  given.notes.push_back("bell\x07 caf\xe9 it's");
+  const std::string page = report::designPage(given);
+  EXPECT_NE(page.find("<li>bell caf\xef\xbf\xbd it&#39;s</li>"), std::string::npos);
+}
+
 // What is given is shown, escaped; numbers with their decimals in cells that
 // name their keys; files as relative links; nothing fetched, nothing run.
 TEST(ReportPage, ShowsWhatIsGivenEscapedAndFetchesNothing) {

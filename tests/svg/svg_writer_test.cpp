@@ -51,27 +51,10 @@ TEST(SvgWriter, LabelsAreTextAtTheirPlaceSizeAndDirection) {
       << page;
 }
 
+// Every case of the escaping is in tests/text; here, that labels go through it.
 TEST(SvgWriter, TextIsEscaped) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const std::vector<Case> cases = {
-      {"a<b & c>d", "a&lt;b &amp; c&gt;d"},
-      {"\"quoted\" 'text'", "&quot;quoted&quot; &apos;text&apos;"},
-      {"bell\x07 and tab\t", "bell and tab"},
-      {"caf\xc3\xa9 \xf0\x9f\x93\x90", "caf\xc3\xa9 \xf0\x9f\x93\x90"},  // UTF-8 passes
-      // Damaged UTF-8: one U+FFFD for each maximal damaged part, so the page stays XML.
-      {"caf\xe9", "caf\xef\xbf\xbd"},                                  // a Latin-1 byte
-      {"cut \xe2\x82", "cut \xef\xbf\xbd"},                            // a cut sequence
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},            // a surrogate
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                          // an overlong '/'
-      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // beyond U+10FFFF
-      {"\xef\xbf\xbe\xef\xbf\xbf", "\xef\xbf\xbd\xef\xbf\xbd"},              // noncharacters XML forbids
-      {"\x80" "a", "\xef\xbf\xbd" "a"},                                      // a stray continuation byte
-  };
-  for (const Case& c : cases) EXPECT_EQ(svg::escapeXml(c.in), c.out) << c.in;
   EXPECT_TRUE(contains(svgOf("IN;LB1 < 2 & </text>\x03"), ">1 &lt; 2 &amp; &lt;/text&gt;</text>"));
+  EXPECT_TRUE(contains(svgOf("IN;LBit's caf\xe9\x03"), ">it&#39;s caf\xef\xbf\xbd</text>"));
 }
 
 // The first pass bounds the page from above (every coordinate at the longest

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace svg {
+namespace text {
 
 inline constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
@@ -19,4 +19,4 @@ std::string validUtf8(std::string_view text);
 // The characters validUtf8(text) holds.
 std::size_t utf8CharacterCount(std::string_view text);
 
-}  // namespace svg
+}  // namespace text

@@ -1,5 +1,6 @@
 // The design command through the built program: its CSV against the dialogue's
-// printed table, its files through outside checks, its refusals.
+// printed table, its files through outside checks, the numbers it reads, and
+// every refusal of a bad command line in one table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,20 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "csv_faces.h"
+#include "lens/csv_faces.h"
+#include "lens/snell_trace.h"
 #include "run_program.h"
-#include "snell_trace.h"
 #include "temp_folder.h"
 
 namespace {
 
 using lenstest::CommandRun;
+using lenstest::runArguments;
 using lenstest::readFile;
 using lenstest::TempFolder;
-
-CommandRun runDesign(const TempFolder& folder, const std::string& arguments) {
-  return lenstest::runArguments(folder, "design " + arguments);
-}
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -95,7 +93,7 @@ TEST(DesignCommand, CsvAgreesWithTheDialoguesPrintedTable) {
     const auto printed = dialogueRows(readFile(folder.name("lens.out")));
     ASSERT_FALSE(printed.empty());
 
-    const auto run = runDesign(folder, worked.options + sameLensThickness(worked) + " --csv table.csv");
+    const auto run = runArguments(folder, std::string("design ") + worked.options + sameLensThickness(worked) + " --csv table.csv");
     ASSERT_EQ(run.status, 0) << run.errors << run.out;
     std::string header;
     const auto rows = lenstest::readCsv(readFile(folder.name("table.csv")), header);
@@ -126,7 +124,7 @@ TEST(DesignCommand, LensesBeyondTheDialogueFocus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     TempFolder folder;
-    const auto run = runDesign(folder, std::string(c.options) + " --samples 1001 --csv lens.csv");
+    const auto run = runArguments(folder, "design " + std::string(c.options) + " --samples 1001 --csv lens.csv");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.out.find("  Samples:                   1001"), std::string::npos) << run.out;
     std::string header;
@@ -150,8 +148,8 @@ TEST(DesignCommand, LensesBeyondTheDialogueFocus) {
 
 TEST(DesignCommand, FilesAskedForAreWritten) {
   TempFolder folder;
-  const auto run = runDesign(folder,
-                             "--side inner --eps 11.7 --radius 10 --edge-distance 10 --edge-thickness 1 "
+  const auto run = runArguments(folder,
+                             "design --side inner --eps 11.7 --radius 10 --edge-distance 10 --edge-thickness 1 "
                              "--samples 501 --stl lens.stl --segments 90 --scale 0.001 --svg lens.svg "
                              "--rays 100 --aperture 60,-10 --aperture 0,0 --frequency 100 --unit mm");
   ASSERT_EQ(run.status, 0) << run.errors;
@@ -174,8 +172,8 @@ TEST(DesignCommand, FilesAskedForAreWritten) {
 
 TEST(DesignCommand, TableToStandardOutputMovesTheSummaryToStandardError) {
   TempFolder folder;
-  const auto run = runDesign(
-      folder, "--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 2 --csv -");
+  const auto run = runArguments(
+      folder, "design --side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 2 --csv -");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(firstLine(run.out), lenstest::CSV_HEADER);
   std::string header;
@@ -201,25 +199,37 @@ TEST(DesignCommand, NoLensNoFiles) {
       {"--side inner --eps 1.1 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1",
        "  No lens: at sample 5 (radius 4) total internal reflection: the ray cannot leave the "
        "radiation-side face along the axis"},
+      // Dimensions no lens of the shape has
+      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --center-thickness 6.9 --samples 11",
+       "  No lens: a centre thickness of at least 6.90355937 is needed for this rim"},
+      {"--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 20 --samples 11", "  No lens: at sample"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const auto run = runDesign(folder, std::string(c.options) + " --csv a.csv --stl a.stl --svg a.svg");
+    const auto run =
+        runArguments(folder, "design " + std::string(c.options) + " --csv a.csv --stl a.stl --svg a.svg --dxf a.dxf");
     EXPECT_EQ(run.status, 3) << c.options;
     EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.options;
   }
 }
 
-// Bad command lines: one line naming the option and what is expected, then
-// the usage hint, the command-line error's status, nothing written.
+// Bad command lines: one line naming the option and what is expected (a
+// message ending in "..." is the start of the line), then the usage hint,
+// the command-line error's status, nothing on standard output, no file
+// written though --csv asks for one.
 TEST(DesignCommand, BadCommandLines) {
   const std::string lens = "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 ";
+  const std::string feed = lens + "--step 1 --feed cosq:30,-10 ";
+  const std::string level =
+      "a level below 0 dB at the beamwidth's edge (0 or below as the beamwidth for an isotropic "
+      "feed) is expected, got ";
   struct Case {
     std::string arguments;
     std::string message;
   };
   const Case cases[] = {
+      // The lens and its sampling
       {"", "--side is required"},
       {"--side inner --radius 10 --edge-distance 10 --edge-thickness 1 --step 1", "--eps is required"},
       {lens + "--step 1 --eps 1", "--eps: a dielectric constant above 1 is expected, got '1'"},
@@ -269,22 +279,83 @@ TEST(DesignCommand, BadCommandLines) {
        "2.46 GiB of STL (fewer --segments or samples)"},
       {lens + "--step 1 --colour red", "The following arguments were not expected: red --colour"},
       {lens + "--step 1 --eps", "--eps: 1 required FLOAT missing"},
+      {"--colour red", "The following arguments were not expected: red --colour"},
+      {"--side inner --colour", "The following argument was not expected: --colour"},
+      {"--radius 10 --stepp 1 --segments 9", "The following arguments were not expected: 1 --stepp"},
+      {lens + "--step 1 --eps ++2", "--eps: a dielectric constant above 1 is expected, got '++2'"},
+      {lens + "--step 1 --eps +-2", "--eps: a dielectric constant above 1 is expected, got '+-2'"},
+      // Lengths whose squares overflow, a scale beyond the STL's single precision
+      {lens + "--step 1 --radius 1e300", "--radius: a length of at most 1e150 is expected, got '1e300'"},
+      {lens + "--step 1 --edge-distance 2e150", "--edge-distance: a length of at most 1e150 is expected, got '2e150'"},
+      {lens + "--step 1 --edge-thickness 1e200",
+       "--edge-thickness: a length of at most 1e150 is expected, got '1e200'"},
+      {lens + "--step 1 --surface sphere --center -1e300",
+       "--center: a length of at most 1e150 is expected, got '-1e300'"},
+      {lens + "--step 1 --stl a.stl --scale 1e300", "--scale: a scale of at most 1.8..."},
+      {"--side inner --eps 2.56 --radius 1e140 --edge-distance 1e140 --edge-thickness 1e139 --samples 11 --stl a.stl",
+       "--scale: a scale of at most 1.8..."},
+      // Levels that describe no feed
+      {lens + "--step 1 --aperture 30,10", "--aperture: " + level + "'30,10'"},
+      {lens + "--step 1 --aperture 30,0", "--aperture: " + level + "'30,0'"},
+      {lens + "--step 1 --aperture 30,-0", "--aperture: " + level + "'30,-0'"},
+      {lens + "--step 1 --aperture 0,3", "--aperture: a level of 0 dB or below is expected, got '0,3'"},
+      {lens + "--step 1 --aperture 1e-300,-10",
+       "--aperture: a beamwidth wide enough for a finite feed exponent is expected, got '1e-300,-10'"},
+      // Feeds and the radiation figures
+      {lens + "--step 1 --feed horn:30,-10",
+       "--feed: a feed model cos-half:BW,LEVEL, cosq:BW,LEVEL, gauss:BW,LEVEL or table:FILE.csv is expected, got "
+       "'horn:30,-10'"},
+      {lens + "--step 1 --feed cosq:30,0", "--feed: cosq:BW,LEVEL with a level below 0 dB is expected, got 'cosq:30,0'"},
+      {lens + "--step 1 --feed gauss:-5,-3",
+       "--feed: gauss:BW,LEVEL with a beamwidth above 0 and below 360 degrees is expected, got 'gauss:-5,-3'"},
+      {feed + "--frequency 30 --unit mm --loss-tangent -0.01",
+       "--loss-tangent: a loss tangent of 0 or more is expected, got '-0.01'"},
+      {feed + "--loss-tangent 0.01", "--loss-tangent requires --frequency"},
+      {feed + "--matching middle", "--matching: inner, outer or both is expected, got 'middle'"},
+      {lens + "--step 1 --matching both", "--matching requires --aperture or --feed"},
+      {lens + "--step 1 --frequency 30 --unit mm", "--frequency requires --aperture or --feed"},
+      {feed + "--json out.csv", "--json: a file other than that of --csv is expected"},
+      {feed + "--frequency 30 --unit mm --json a --pattern a", "--pattern: a file other than that of --json is expected"},
+      {feed + "--pattern p.csv", "--pattern requires --frequency"},
+      {feed + "--frequency 30 --unit mm --theta-step 0",
+       "--theta-step: a step from 0.001 to 90 degrees is expected, got '0'"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const auto run = runDesign(folder, "--csv out.csv " + c.arguments);
+    const auto run = runArguments(folder, "design --csv out.csv " + c.arguments);
     EXPECT_EQ(run.status, 64) << c.arguments;
-    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), "lensdesign: " + c.message) << c.arguments;
+    const std::string line = run.errors.substr(0, run.errors.find('\n'));
+    if (c.message.ends_with("...")) {
+      const std::string start = "lensdesign: " + c.message.substr(0, c.message.size() - 3);
+      EXPECT_TRUE(line.starts_with(start)) << c.arguments << "\n" << line;
+    } else {
+      EXPECT_EQ(line, "lensdesign: " + c.message) << c.arguments;
+    }
     EXPECT_EQ(run.errors.find("\nUsage: "), run.errors.find('\n')) << c.arguments;
     EXPECT_EQ(run.out, "") << c.arguments;
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.arguments;
   }
 }
 
+// A plus sign before a number reads the number; an isotropic feed at 0 dB stays a feed.
+TEST(DesignCommand, APlusSignReadsTheSameNumber) {
+  const std::string lens = "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 ";
+  TempFolder folder;
+  const CommandRun plain =
+      runArguments(folder, "design " + lens + "--samples 11 --csv a.csv --aperture 30,-10 --aperture 0,0");
+  const CommandRun signed_ = runArguments(folder, "design --side inner --eps +2.56 --radius +10 --edge-distance 10 "
+                                                  "--edge-thickness +1 --samples +11 --csv b.csv "
+                                                  "--aperture +30,-10 --aperture 0,0");
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  ASSERT_EQ(signed_.status, 0) << signed_.errors;
+  EXPECT_EQ(readFile(folder.name("a.csv")), readFile(folder.name("b.csv")));
+  EXPECT_EQ(signed_.out, plain.out);
+}
+
 TEST(DesignCommand, UnwritableFileIsAnInputOutputError) {
   TempFolder folder;
-  const auto run = runDesign(folder,
-                             "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 "
+  const auto run = runArguments(folder,
+                             "design --side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 "
                              "--step 1 --csv no-such-folder/a.csv");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.errors,

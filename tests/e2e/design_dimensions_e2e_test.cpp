@@ -3,8 +3,6 @@
 // it writes and against outside readers (gmsh for STEP, ezdxf for DXF).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,36 +17,26 @@
 #include <string>
 #include <vector>
 
-#include "csv_faces.h"
+#include "lens/csv_faces.h"
+#include "run_program.h"
 #include "temp_folder.h"
 
 namespace {
 
 using lenstest::CsvRow;
+using lenstest::ProgramRun;
 using lenstest::readFile;
 using lenstest::TempFolder;
 
 const double NONE = std::numeric_limits<double>::quiet_NaN();
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, errors;
-};
-
-ProgramRun runIn(const TempFolder& folder, const std::string& command) {
-  const std::string line = "cd '" + folder.path().string() + "' && " + command + " > run-out.txt 2> run-errors.txt";
-  const int raw = std::system(line.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = readFile(folder.name("run-out.txt"));
-  run.errors = readFile(folder.name("run-errors.txt"));
-  std::filesystem::remove(folder.name("run-out.txt"));
-  std::filesystem::remove(folder.name("run-errors.txt"));
-  return run;
+ProgramRun design(const TempFolder& folder, const std::string& arguments) {
+  return lenstest::runArguments(folder, "design " + arguments);
 }
 
-ProgramRun design(const TempFolder& folder, const std::string& arguments) {
-  return runIn(folder, "'" LENS_PROGRAM "' design " + arguments);
+// An outside reader: the Debian Python on a script in the folder.
+ProgramRun python(const TempFolder& folder, const std::vector<std::string>& arguments) {
+  return lenstest::runProgram(folder, lenstest::Invocation{.arguments = arguments, .program = "/usr/bin/python3"});
 }
 
 std::vector<CsvRow> csvRows(const TempFolder& folder, const std::string& name) {
@@ -65,7 +53,8 @@ double figure(const std::string& summary, const std::string& label) {
 
 // Whether the Debian Python has a module (python3 on PATH may be another one).
 bool pythonHas(const std::string& module) {
-  return std::system(("/usr/bin/python3 -c 'import " + module + "' > /dev/null 2>&1").c_str()) == 0;
+  const TempFolder folder;
+  return python(folder, {"-c", "import " + module}).status == 0;
 }
 
 // "key value..." lines of an outside reader's report.
@@ -197,28 +186,6 @@ TEST(DesignDimensions, TheLensHasTheDimensionsAskedFor) {
   }
 }
 
-// Dimensions no lens of the shape has: status 3, the reason, no file.
-TEST(DesignDimensions, DimensionsNoLensHasAreRefused) {
-  struct Case {
-    const char* options;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --center-thickness 6.9",
-       "No lens: a centre thickness of at least 6.90355937 is needed for this rim"},
-      {"--side outer --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 20",
-       "No lens: at sample"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
-    TempFolder folder;
-    const ProgramRun run = design(folder, std::string(c.options) + " --samples 11 --csv a.csv --dxf a.dxf");
-    EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
-    EXPECT_FALSE(std::filesystem::exists(folder.name("a.csv")));
-  }
-}
-
 // Aperture, focal distance, F/D and thicknesses against the CSV; the volume
 // against Pappus on a finer CSV of the same lens; the largest incidence on a
 // flat given face in closed form (atan(R/D) from the feed at the rim, 0 on a
@@ -338,7 +305,7 @@ print("farthest", far)
       }
     }
     folder.file("points.txt", points);
-    const ProgramRun read = runIn(folder, "/usr/bin/python3 read.py lens.step points.txt");
+    const ProgramRun read = python(folder, {"read.py", "lens.step", "points.txt"});
     ASSERT_EQ(read.status, 0) << read.errors;
     auto values = report(read.out);
     EXPECT_EQ(values["volumes"], std::vector<double>{1});
@@ -392,7 +359,7 @@ for x, y, *rest in entities[0].points():
     const ProgramRun run = design(folder, std::string(c.lens) + unit + (c.fromVertex ? " --origin vertex" : "") +
                                        " --samples 4001 --csv lens.csv --dxf lens.dxf");
     ASSERT_EQ(run.status, 0) << run.errors;
-    const ProgramRun read = runIn(folder, "/usr/bin/python3 read.py lens.dxf");
+    const ProgramRun read = python(folder, {"read.py", "lens.dxf"});
     ASSERT_EQ(read.status, 0) << read.errors;
     auto values = report(read.out);
     EXPECT_EQ(values["insunits"], std::vector<double>{double(c.insunits)});
@@ -475,8 +442,8 @@ TEST(DesignDimensions, StepHelperFailuresWriteNothing) {
       folder.file("lensdesign-step", std::string("#!/bin/sh\n") + c.helper + "\n");
       std::filesystem::permissions(folder.name("lensdesign-step"), std::filesystem::perms::owner_all);
     }
-    const ProgramRun run = runIn(folder, "./lensdesign design " + std::string(LENSES[0]) +
-                                             " --samples 2001 --step-file lens.step --csv lens.csv");
+    const ProgramRun run = lenstest::runCommandIn(folder, "./lensdesign design " + std::string(LENSES[0]) +
+                                                              " --samples 2001 --step-file lens.step --csv lens.csv");
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors.substr(0, std::strlen(c.message)), c.message);
     EXPECT_FALSE(std::filesystem::exists(folder.name("lens.step")));

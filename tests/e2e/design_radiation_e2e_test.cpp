@@ -1,6 +1,7 @@
 // The radiation analysis through the design command: the converged figures
 // whatever the step, the JSON document, feed tables from files, the matching
-// layer and the warning lines, and the refusals of bad options.
+// layer and the warning lines (its bad options are among the design
+// command's refusals).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,12 +18,9 @@
 namespace {
 
 using lenstest::CommandRun;
+using lenstest::runArguments;
 using lenstest::readFile;
 using lenstest::TempFolder;
-
-CommandRun runDesign(const TempFolder& folder, const std::string& arguments) {
-  return lenstest::runArguments(folder, "design " + arguments);
-}
 
 // The lines from the first that starts with `from` to the end.
 std::string from(const std::string& text, const std::string& start) {
@@ -38,8 +36,8 @@ const std::string HYPERBOLIC = "--side outer --eps 2.56 --radius 10 --edge-dista
 // the converged aperture efficiency -20.94 dB, every figure alike.
 TEST(DesignRadiation, FilesStepLeavesTheFiguresConverged) {
   TempFolder folder;
-  const auto coarse = runDesign(folder, HYPERBOLIC + "--step 0.5 --aperture 60,-10 --feed cosq:90,-10");
-  const auto fine = runDesign(folder, HYPERBOLIC + "--step 0.01 --aperture 60,-10 --feed cosq:90,-10");
+  const auto coarse = runArguments(folder, "design " + HYPERBOLIC + "--step 0.5 --aperture 60,-10 --feed cosq:90,-10");
+  const auto fine = runArguments(folder, "design " + HYPERBOLIC + "--step 0.01 --aperture 60,-10 --feed cosq:90,-10");
   ASSERT_EQ(coarse.status, 0) << coarse.errors;
   ASSERT_EQ(fine.status, 0) << fine.errors;
   EXPECT_NE(coarse.out.find("\n  Aperture efficiency:       -20.94 dB (0.8 %)\n"), std::string::npos) << coarse.out;
@@ -52,8 +50,8 @@ TEST(DesignRadiation, FilesStepLeavesTheFiguresConverged) {
 // summary prints is a number in the document.
 TEST(DesignRadiation, JsonDocumentHoldsTheSummarysFigures) {
   TempFolder folder;
-  const auto run = runDesign(folder,
-                             "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --samples 11 "
+  const auto run = runArguments(folder,
+                             "design --side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --samples 11 "
                              "--aperture 30,-10 --feed gauss:40,-12 --frequency 30 --unit cm --loss-tangent 0.001 "
                              "--json -");
   ASSERT_EQ(run.status, 0) << run.errors;
@@ -86,7 +84,7 @@ TEST(DesignRadiation, JsonDocumentHoldsTheSummarysFigures) {
     EXPECT_NE(run.errors.find(printed), std::string::npos) << printed;
   }
   // Without a frequency the terms that need one are null.
-  const auto bare = runDesign(folder, HYPERBOLIC + "--samples 11 --feed cosq:60,-10 --json budget.json");
+  const auto bare = runArguments(folder, "design " + HYPERBOLIC + "--samples 11 --feed cosq:60,-10 --json budget.json");
   ASSERT_EQ(bare.status, 0) << bare.errors;
   const auto file = nlohmann::json::parse(readFile(folder.name("budget.json")));
   EXPECT_TRUE(file["feeds"][0]["directivity_dbi"].is_null());
@@ -97,8 +95,8 @@ TEST(DesignRadiation, JsonDocumentHoldsTheSummarysFigures) {
 // its cuts in one CSV block per feed, and the chart.
 TEST(DesignRadiation, PatternsOfEveryFeed) {
   TempFolder folder;
-  const auto run = runDesign(folder,
-                             "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1 "
+  const auto run = runArguments(folder,
+                             "design --side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1 "
                              "--feed cosq:60,-10 --aperture 40,-12 --frequency 30 --unit cm --theta-step 0.5 "
                              "--pattern cuts.csv --pattern-svg cuts.svg --json budget.json");
   ASSERT_EQ(run.status, 0) << run.errors;
@@ -123,8 +121,8 @@ TEST(DesignRadiation, PatternsOfEveryFeed) {
 // in it thick (c / f / (4 eps^(1/4))), in the design's unit.
 TEST(DesignRadiation, MatchingLayerAndWarningLines) {
   TempFolder folder;
-  const auto run = runDesign(folder,
-                             "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1 "
+  const auto run = runArguments(folder,
+                             "design --side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1 "
                              "--surface sphere --center 0 --feed cosq:60,-10 --matching both --frequency 30 --unit mm");
   ASSERT_EQ(run.status, 0) << run.errors;
   char layer[160];
@@ -140,56 +138,20 @@ TEST(DesignRadiation, FeedTablesFromFiles) {
   folder.file("horn.csv", "theta_deg,e_plane_db,h_plane_db\n0,0,0\n20,-3,-4\n40,-12,-15\n60,-25,-30\n");
   folder.file("bad.csv", "theta_deg,e_plane_db,h_plane_db\n0,0,0\n20,-3,-4\n10,-12,-15\n");
   const std::string lens = "--side inner --eps 4 --radius 10 --edge-distance 12 --edge-thickness 1 --step 1 ";
-  const auto good = runDesign(folder, lens + "--feed table:horn.csv");
+  const auto good = runArguments(folder, "design " + lens + "--feed table:horn.csv");
   ASSERT_EQ(good.status, 0) << good.errors;
   EXPECT_NE(good.out.find("Feed table horn.csv (E- and H-plane to 60 deg)\n"), std::string::npos) << good.out;
 
-  const auto bad = runDesign(folder, lens + "--csv out.csv --feed table:bad.csv");
+  const auto bad = runArguments(folder, "design " + lens + "--csv out.csv --feed table:bad.csv");
   EXPECT_EQ(bad.status, 64);
   EXPECT_EQ(bad.errors.substr(0, bad.errors.find('\n')),
             "lensdesign: --feed: bad.csv line 4: an angle above the one before is expected, got '10,-12,-15'");
   EXPECT_EQ(bad.out, "");
   EXPECT_FALSE(std::filesystem::exists(folder.name("out.csv")));
 
-  const auto missing = runDesign(folder, lens + "--feed table:none.csv");
+  const auto missing = runArguments(folder, "design " + lens + "--feed table:none.csv");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.errors, "lensdesign: input/output error: cannot read 'none.csv': No such file or directory\n");
-}
-
-// Bad values of the new options: status 64, one line naming the option and
-// what is expected, nothing written.
-TEST(DesignRadiation, BadOptions) {
-  const std::string lens = "--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1 --step 1 ";
-  struct Case {
-    std::string arguments, message;
-  };
-  const Case cases[] = {
-      {"--feed horn:30,-10",
-       "--feed: a feed model cos-half:BW,LEVEL, cosq:BW,LEVEL, gauss:BW,LEVEL or table:FILE.csv is expected, got "
-       "'horn:30,-10'"},
-      {"--feed cosq:30,0", "--feed: cosq:BW,LEVEL with a level below 0 dB is expected, got 'cosq:30,0'"},
-      {"--feed gauss:-5,-3",
-       "--feed: gauss:BW,LEVEL with a beamwidth above 0 and below 360 degrees is expected, got 'gauss:-5,-3'"},
-      {"--feed cosq:30,-10 --frequency 30 --unit mm --loss-tangent -0.01",
-       "--loss-tangent: a loss tangent of 0 or more is expected, got '-0.01'"},
-      {"--feed cosq:30,-10 --loss-tangent 0.01", "--loss-tangent requires --frequency"},
-      {"--feed cosq:30,-10 --matching middle", "--matching: inner, outer or both is expected, got 'middle'"},
-      {"--matching both", "--matching requires --aperture or --feed"},
-      {"--frequency 30 --unit mm", "--frequency requires --aperture or --feed"},
-      {"--feed cosq:30,-10 --json out.csv", "--json: a file other than that of --csv is expected"},
-      {"--feed cosq:30,-10 --frequency 30 --unit mm --json a --pattern a",
-       "--pattern: a file other than that of --json is expected"},
-      {"--feed cosq:30,-10 --pattern p.csv", "--pattern requires --frequency"},
-      {"--feed cosq:30,-10 --frequency 30 --unit mm --theta-step 0", "--theta-step: a step from 0.001 to 90 degrees is expected, got '0'"},
-  };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    const auto run = runDesign(folder, "--csv out.csv " + lens + c.arguments);
-    EXPECT_EQ(run.status, 64) << c.arguments;
-    EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), "lensdesign: " + c.message) << c.arguments;
-    EXPECT_EQ(run.out, "") << c.arguments;
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.arguments;
-  }
 }
 
 }  // namespace

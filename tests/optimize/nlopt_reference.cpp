@@ -1,10 +1,14 @@
-#include "cobyla/nlopt_search.h"
+// The engine the program had while it linked NLopt, kept as the reference
+// the program's own copy of COBYLA is held against.
+#include "nlopt_reference.h"
+
+#if LENS_HAVE_NLOPT_REFERENCE
 
 #include <algorithm>
 
 #include <nlopt.hpp>
 
-namespace cobyla {
+namespace lenstest {
 namespace {
 
 // NLopt asks for the objective and each constraint apart, at the same
@@ -48,7 +52,7 @@ class PointValues {
 
 }  // namespace
 
-void search(const optimize::LocalProblem& problem, const optimize::LocalEvaluate& evaluate) {
+void nloptSearch(const optimize::LocalProblem& problem, const optimize::LocalEvaluate& evaluate) {
   const auto n = static_cast<unsigned>(problem.start.size());
   PointValues values(n, problem.constraints, evaluate);
   nlopt::opt opt(nlopt::LN_COBYLA, n);
@@ -71,4 +75,6 @@ void search(const optimize::LocalProblem& problem, const optimize::LocalEvaluate
   }
 }
 
-}  // namespace cobyla
+}  // namespace lenstest
+
+#endif

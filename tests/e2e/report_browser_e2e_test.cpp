@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,24 +12,20 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include "browser.h"
+#include "run_program.h"
 #include "temp_folder.h"
 
 namespace {
 
 using lenstest::Box;
 using lenstest::Browser;
+using lenstest::runArguments;
 using lenstest::TempFolder;
 
 // A screen's width, and A4's printable width at 96 px per inch (210 mm less 15 mm margins).
 constexpr int WIDTHS[] = {1280, 680};
-
-int runIn(const TempFolder& folder, const std::string& command) {
-  const int raw = std::system(("cd '" + folder.path().string() + "' && " + command).c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
 
 // The report of a lens with two feeds, with the JSON and other files of the same run.
 constexpr const char* TWO_FEEDS =
@@ -95,8 +90,8 @@ class ReportInBrowser : public ::testing::Test {
 };
 
 TEST_F(ReportInBrowser, ReportOfTwoFeedsLoadsCleanWithEveryFigureOnThePage) {
-  ASSERT_EQ(runIn(folder_, std::string("'" LENS_PROGRAM "' ") + TWO_FEEDS + " > console.txt 2>&1"), 0)
-      << lenstest::readFile(folder_.name("console.txt"));
+  const auto run = runArguments(folder_, TWO_FEEDS);
+  ASSERT_EQ(run.status, 0) << run.out << run.errors;
   expectFiguresInkedInsideThePage(browser_, folder_, folder_.name("report.html"),
                                   {"drawing", "chart.budget", "chart.aperture", "chart.pattern", "chart.budget",
                                    "chart.aperture", "chart.pattern"});
@@ -138,7 +133,7 @@ int expectCellsAreTheJsonNumbers(const std::string& dom, const nlohmann::json& j
 // key, to the decimals shown; every dimension, budget term, directivity,
 // gain and beamwidth of both feeds is among them.
 TEST_F(ReportInBrowser, NumbersOfTheReportAreTheNumbersOfTheJson) {
-  ASSERT_EQ(runIn(folder_, std::string("'" LENS_PROGRAM "' ") + TWO_FEEDS + " > console.txt 2>&1"), 0);
+  ASSERT_EQ(runArguments(folder_, TWO_FEEDS).status, 0);
   std::string console;
   // The numbers as the browser shows them: read from its DOM, not the file.
   const std::string dom = browser_.load(folder_.name("report.html"), 1280, 900, console);
@@ -167,8 +162,8 @@ constexpr const char* SWEEP =
     "--json rows.json --svg chart.svg --report sweep.html";
 
 TEST_F(ReportInBrowser, SweepReportLoadsCleanWithItsRowsAndTheBestDesign) {
-  ASSERT_EQ(runIn(folder_, std::string("'" LENS_PROGRAM "' ") + SWEEP + " > console.txt 2>&1"), 0)
-      << lenstest::readFile(folder_.name("console.txt"));
+  const auto run = runArguments(folder_, SWEEP);
+  ASSERT_EQ(run.status, 0) << run.out << run.errors;
   expectFiguresInkedInsideThePage(browser_, folder_, folder_.name("sweep.html"),
                                   {"chart.sweep", "drawing", "chart.budget", "chart.aperture", "chart.pattern",
                                    "chart.budget", "chart.aperture", "chart.pattern"});
@@ -190,8 +185,8 @@ TEST_F(ReportInBrowser, SweepReportLoadsCleanWithItsRowsAndTheBestDesign) {
       "design --side inner --eps 2.56 --radius 30 --edge-distance " + best.str() +
       " --edge-thickness 1.5 --step 0.5 --unit mm --frequency 30 --density 2.2 --aperture 30,-10 "
       "--feed cosq:40,-12 --json best.json";
-  ASSERT_EQ(runIn(folder_, std::string("'" LENS_PROGRAM "' ") + design + " > design.txt 2>&1"), 0)
-      << design << "\n" << lenstest::readFile(folder_.name("design.txt"));
+  const auto designed = runArguments(folder_, design);
+  ASSERT_EQ(designed.status, 0) << design << "\n" << designed.out << designed.errors;
   const auto bestJson = nlohmann::json::parse(lenstest::readFile(folder_.name("best.json")));
   EXPECT_GE(expectCellsAreTheJsonNumbers(dom, bestJson, "/", "/rows/"), 7 + 2 * (7 + 5));
 }
@@ -200,8 +195,9 @@ TEST_F(ReportInBrowser, SweepReportLoadsCleanWithItsRowsAndTheBestDesign) {
 // design with two feeds and of a sweep, each link to a file that exists.
 TEST_F(ReportInBrowser, DemoIndexLinksEveryExampleAndTheReport) {
   const std::string demo = folder_.name("demo");
-  ASSERT_EQ(runIn(folder_, "sh '" LENS_EXAMPLES "/demo.sh' '" LENS_PROGRAM "' demo > demo.txt 2>&1"), 0)
-      << lenstest::readFile(folder_.name("demo.txt"));
+  const auto made = lenstest::runProgram(
+      folder_, {.arguments = {LENS_EXAMPLES "/demo.sh", LENS_PROGRAM, "demo"}, .program = "/bin/sh"});
+  ASSERT_EQ(made.status, 0) << made.out << made.errors;
   const std::string index = demo + "/index.html";
   const std::string page = lenstest::readFile(index);
   const std::regex link("(?:href|src)=\"([^\"]+)\"");

@@ -1,6 +1,6 @@
-#include "svg/utf8.h"
+#include "text/utf8.h"
 
-namespace svg {
+namespace text {
 namespace {
 
 struct Character {
@@ -70,4 +70,4 @@ std::size_t utf8CharacterCount(std::string_view text) {
   return count;
 }
 
-}  // namespace svg
+}  // namespace text

@@ -1,39 +1,29 @@
-// The sweep and optimize subcommands through the built program: a sweep's
-// rows against the design command run on each point, the same rows on any
-// number of threads, an interrupted sweep's files, the optimum against a fine
-// brute-force search written here, and the refusals.
+// The sweep subcommand through the built program: its rows against the
+// design command run on each point, the same rows on any number of threads,
+// an interrupted sweep's files, the report's best row, and the refusals of
+// sweep and optimize command lines.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-
 #include <algorithm>
-#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "run_program.h"
-#include "sweep/design_case.h"
+#include "running_program.h"
 #include "temp_folder.h"
 
 namespace {
 
 using lenstest::CommandRun;
 using lenstest::readFile;
+using lenstest::runArguments;
 using lenstest::TempFolder;
-
-CommandRun run(const TempFolder& folder, const std::string& arguments) {
-  return lenstest::runArguments(folder, arguments);
-}
 
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> out;
@@ -48,6 +38,18 @@ std::vector<std::string> lines(const std::string& text) {
   std::stringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
+}
+
+// The whole rows (lines after the header) in the temporary file the program
+// writes `name` into, or 0 while there is none.
+std::size_t rowsInTemporaryOf(const TempFolder& folder, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (!entry.path().filename().string().starts_with("." + name + ".")) continue;
+    const std::string text = readFile(entry.path().string());
+    const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return ends > 0 ? ends - 1 : 0;
+  }
+  return 0;
 }
 
 // The printed value after a label in a summary, as text.
@@ -71,7 +73,7 @@ const std::string LENS =
 
 TEST(SweepCommand, RowsAreTheDesignCommandsFiguresDigitForDigit) {
   TempFolder folder;
-  const CommandRun sweep = run(folder, "sweep " + LENS + " --aperture 60,-10 --feed gauss:40,-12 --loss-tangent 0.001" +
+  const CommandRun sweep = runArguments(folder, "sweep " + LENS + " --aperture 60,-10 --feed gauss:40,-12 --loss-tangent 0.001" +
                                     " --vary edge-distance=60,140 --vary eps=2.1,4 --csv rows.csv --quiet");
   ASSERT_EQ(sweep.status, 0) << sweep.errors;
   const auto table = lines(readFile(folder.name("rows.csv")));
@@ -85,7 +87,7 @@ TEST(SweepCommand, RowsAreTheDesignCommandsFiguresDigitForDigit) {
     ASSERT_EQ(row.size(), header.size());
     ASSERT_EQ(row[column("status")], "ok");
     const std::size_t feed = std::stoul(row[column("feed")]) - 1;
-    const CommandRun design = run(folder, "design " + LENS + " --aperture 60,-10 --feed gauss:40,-12 --loss-tangent 0.001" +
+    const CommandRun design = runArguments(folder, "design " + LENS + " --aperture 60,-10 --feed gauss:40,-12 --loss-tangent 0.001" +
                                        " --edge-distance " + row[column("edge_distance_mm")] + " --eps " +
                                        row[column("eps")] + " --json d.json");
     ASSERT_EQ(design.status, 0) << design.errors;
@@ -114,8 +116,8 @@ TEST(SweepCommand, SameFilesOnOneAndTwoThreads) {
   const std::string sweep = std::string("sweep --side inner --eps 2.56 --radius 50 --samples 1001 --frequency 30 --unit mm") +
                             " --aperture 60,-10 --vary edge-distance=40:200:41" +
                             " --vary center-thickness=5,30 --vary feed-level=-8,-14 --plot gain --quiet";
-  ASSERT_EQ(run(folder, sweep + " --jobs 1 --csv one.csv --json one.json").status, 0);
-  ASSERT_EQ(run(folder, sweep + " --jobs 2 --csv two.csv --json two.json").status, 0);
+  ASSERT_EQ(runArguments(folder, sweep + " --jobs 1 --csv one.csv --json one.json").status, 0);
+  ASSERT_EQ(runArguments(folder, sweep + " --jobs 2 --csv two.csv --json two.json").status, 0);
   const std::string one = readFile(folder.name("one.csv"));
   EXPECT_EQ(lines(one).size(), 1u + 41u * 2u * 2u);
   EXPECT_EQ(one, readFile(folder.name("two.csv")));
@@ -129,36 +131,17 @@ TEST(SweepCommand, SameFilesOnOneAndTwoThreads) {
 
 TEST(SweepCommand, InterruptLeavesWholeRowsAndAnIncompleteJson) {
   TempFolder folder;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(LENS_PROGRAM, LENS_PROGRAM, "sweep", "--side", "inner", "--radius", "50", "--edge-thickness", "1",
-            "--samples", "1001", "--aperture", "60,-10", "--eps", "2.56", "--vary", "edge-distance=50:250:2000000",
-            "--csv", "rows.csv", "--json", "rows.json", "--report", "page.html", "--plot", "total", "--jobs", "2",
-            static_cast<char*>(nullptr));
-    ::_exit(98);
-  }
-  // Interrupted once some rows are on their way to the file (a slow build,
-  // such as one under the sanitizers, takes longer to get there).
-  const auto someRowsWritten = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-      std::error_code error;
-      if (entry.is_regular_file(error) && entry.file_size(error) > 8192) return true;
-    }
-    return false;
-  };
-  for (int wait = 0; wait < 600 && !someRowsWritten(); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ::kill(child, SIGINT);
-  int raw = 0;
-  ::waitpid(child, &raw, 0);
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 130);
+  lenstest::RunningProgram sweep(
+      folder, {.arguments = lenstest::words("sweep --side inner --radius 50 --edge-thickness 1 --samples 1001 "
+                                            "--aperture 60,-10 --eps 2.56 --vary edge-distance=50:250:2000000 "
+                                            "--csv rows.csv --json rows.json --report page.html --plot total "
+                                            "--jobs 2")});
+  // Interrupted once whole rows are in the table's temporary file (a slow
+  // build, such as one under the sanitizers, takes longer to get there).
+  ASSERT_TRUE(lenstest::waitUntil([&] { return rowsInTemporaryOf(folder, "rows.csv") >= 2; }))
+      << "no two rows reached the temporary file of rows.csv within a minute";
+  sweep.signal(SIGINT);
+  EXPECT_EQ(sweep.wait().status, 130);
   const auto table = lines(readFile(folder.name("rows.csv")));
   ASSERT_GT(table.size(), 2u);
   EXPECT_LT(table.size(), 2000001u);
@@ -191,13 +174,15 @@ TEST(SweepCommand, ReportMarksTheBestRowOnlyAmongTheRowsShown) {
   // The gain rises with the distance here: the largest is the last row, the smallest the first.
   for (const Case& c : {Case{"max", false}, Case{"min", true}}) {
     SCOPED_TRACE(c.best);
-    ASSERT_EQ(run(folder, sweep + " --best " + c.best).status, 0);
+    ASSERT_EQ(runArguments(folder, sweep + " --best " + c.best).status, 0);
     const std::string page = readFile(folder.name("page.html"));
     EXPECT_NE(page.find("The first 200 of 250 rows"), std::string::npos);
     const auto marked = page.find("<tr class=\"best\">");
     EXPECT_EQ(marked != std::string::npos, c.marked);
     const std::string firstRow = "<tr class=\"best\"><td class=\"number\" data-key=\"/rows/0/edge_distance_mm\">30<";
-    if (c.marked) EXPECT_EQ(page.compare(marked, firstRow.size(), firstRow), 0);
+    if (c.marked) {
+      EXPECT_EQ(page.compare(marked, firstRow.size(), firstRow), 0);
+    }
   }
 }
 
@@ -231,96 +216,13 @@ TEST(SweepCommand, RefusesBadInput) {
   };
   TempFolder folder;
   for (const auto& c : cases) {
-    const CommandRun r = run(folder, c.arguments);
+    const CommandRun r = runArguments(folder, c.arguments);
     EXPECT_EQ(r.status, 64) << c.arguments;
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.arguments << "\n" << r.errors;
     EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 2) << r.errors;  // the line and the usage
   }
   EXPECT_FALSE(std::filesystem::exists(folder.name("rows.csv")));
   EXPECT_FALSE(std::filesystem::exists(folder.name("page.html")));
-}
-
-// The optimum's printed figure.
-double optimum(const std::string& out) {
-  const auto at = out.find("Optimum: ");
-  const auto equals = out.find(" = ", at);
-  return std::stod(out.substr(equals + 3));
-}
-
-// A brute-force search over the edge distance, every 0.05 mm.
-struct Brute {
-  double best = NAN;
-};
-Brute bruteForce(bool maximizeGain, double maxCentre, double minGain) {
-  sweep::DesignCase design;
-  design.lens.shape.side = lens::Side::Inner;
-  design.lens.shape.epsilon = 2.56;
-  design.lens.width = 50.0;
-  design.lens.thickness = 1.0;
-  design.samples = 1001;
-  design.density = 2.2;
-  design.unit = "mm";
-  design.analysis.feeds.push_back(radiation::cosHalfFeed(60.0, -10.0));
-  design.analysis.frequencyGHz = 30.0;
-  design.analysis.metresPerUnit = 1e-3;
-  design.analysis.wantField = false;
-  const auto columns = sweep::designColumns(design, "mm");
-  const auto index = [&](const std::string& header) {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (columns[i].header() == header) return i;
-    }
-    return columns.size();
-  };
-  Brute brute;
-  for (int i = 0; i <= 4000; ++i) {
-    design.lens.shape.edgeDistance = 50.0 + 0.05 * i;
-    const auto rows = sweep::evaluate(design);
-    if (!rows[0].ok()) continue;
-    const auto& f = rows[0].figures;
-    if (f[index("center_thickness_mm")] > maxCentre || f[index("gain_dbi")] < minGain) continue;
-    const double value = maximizeGain ? f[index("gain_dbi")] : f[index("mass_g")];
-    if (std::isnan(brute.best) || (maximizeGain ? value > brute.best : value < brute.best)) brute.best = value;
-  }
-  return brute;
-}
-
-TEST(OptimizeCommand, AgreesWithABruteForceSearch) {
-  TempFolder folder;
-  const std::string problem = "optimize --side inner --eps 2.56 --radius 50 --edge-thickness 1 --samples 1001"
-                              " --aperture 60,-10 --frequency 30 --unit mm --density 2.2 --free edge-distance=50:250";
-  struct Case {
-    std::string goal;
-    bool gain;
-    double maxCentre, minGain;
-    bool active;
-  };
-  const Case cases[] = {
-      {"--maximize gain", true, INFINITY, -INFINITY, false},
-      {"--maximize gain --constraint 'center-thickness<=20'", true, 20.0, -INFINITY, true},
-      {"--minimize mass --constraint 'gain>=28.5'", false, INFINITY, 28.5, true},
-  };
-  for (const auto& c : cases) {
-    const CommandRun r = run(folder, problem + " " + c.goal + " --jobs 2 --quiet --report best.html");
-    ASSERT_EQ(r.status, 0) << c.goal << r.errors;
-    const double found = optimum(r.out);
-    const double brute = bruteForce(c.gain, c.maxCentre, c.minGain).best;
-    if (c.gain) {
-      EXPECT_NEAR(found, brute, 0.01) << c.goal;
-    } else {
-      EXPECT_NEAR(found, brute, 0.001 * brute) << c.goal;
-    }
-    EXPECT_EQ(r.out.find(": active") != std::string::npos, c.active) << r.out;
-    // Then the optimum designed: its summary follows.
-    EXPECT_NE(r.out.find("Realised gain:"), std::string::npos);
-    // The best design's report gives the optimize command line as given.
-    const std::string page = readFile(folder.name("best.html"));
-    EXPECT_NE(page.find("lensdesign optimize"), std::string::npos);
-    EXPECT_NE(page.find("--free edge-distance=50:250"), std::string::npos);
-  }
-  // No design meets an impossible bound: status 3 naming it.
-  const CommandRun none = run(folder, problem + " --maximize gain --constraint 'gain>=40' --quiet");
-  EXPECT_EQ(none.status, 3);
-  EXPECT_NE(none.errors.find("gain>=40"), std::string::npos) << none.errors;
 }
 
 }  // namespace
