@@ -2,21 +2,27 @@
 // safely: through the built program, with the files it would have touched.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "run_program.h"
+#include "running_program.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using lenstest::CommandRun;
+using lenstest::ProgramRun;
 using lenstest::readFile;
 using lenstest::runArguments;
-using lenstest::runCommandIn;
+using lenstest::RunningProgram;
+using lenstest::runWithArguments;
 using lenstest::TempFolder;
+using lenstest::words;
 
 const std::string FIXTURES = LENS_FIXTURES;
 const std::string LENS = "--side inner --radius 20 --edge-distance 30 --edge-thickness 2 --samples 11"
@@ -49,7 +55,8 @@ TEST(FileRoles, AFileReadIsNeverAnOutput) {
       {"--report through a link", "design " + LENS + " --eps 2.56 --feed table:feed.csv --report link.html", 64,
        "'link.html' is a feed table to read and the file of --report"},
       {"the second feed's table",
-       "design " + LENS + " --eps 2.56 --aperture 30,-10 --feed table:feed.csv --json feed.csv", 64, "'feed.csv' is a feed table to read and the file of --json"},
+       "design " + LENS + " --eps 2.56 --aperture 30,-10 --feed table:feed.csv --json feed.csv", 64,
+       "'feed.csv' is a feed table to read and the file of --json"},
       {"pattern's field", "pattern --aperture-field field.csv --frequency 30 --unit mm --pattern ./field.csv", 64,
        "'./field.csv' is the file of --aperture-field and the file of --pattern"},
       {"two feeds, one table",
@@ -61,7 +68,7 @@ TEST(FileRoles, AFileReadIsNeverAnOutput) {
     folder.file("feed.csv", table);
     folder.file("field.csv", field);
     fs::create_symlink("feed.csv", folder.path() / "link.html");
-    const CommandRun run = runArguments(folder, c.arguments);
+    const ProgramRun run = runArguments(folder, c.arguments);
     EXPECT_EQ(run.status, c.status) << c.name << ": " << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.name << ": " << run.errors;
     EXPECT_EQ(readFile(folder.name("feed.csv")), table) << c.name;
@@ -76,7 +83,7 @@ TEST(FileRoles, ASessionsPageIsNeverItsReplyFile) {
   TempFolder folder;
   const std::string replies = readFile(std::string(LENS_EXAMPLES) + "/faces-graph.txt");
   folder.file("faces-graph.svg", replies);
-  const CommandRun run = runArguments(folder, "--svg --replies faces-graph.svg");
+  const ProgramRun run = runArguments(folder, "--svg --replies faces-graph.svg");
   EXPECT_EQ(run.status, 2) << run.errors;
   EXPECT_NE(run.errors.find("'faces-graph.svg' is the reply file and the page of 'faces-graph.plt'"), std::string::npos)
       << run.errors;
@@ -89,30 +96,33 @@ TEST(FileRoles, AnEmptyFileNameIsRefused) {
     std::string arguments, option;
   };
   const Case cases[] = {
-      {"design " + LENS + " --eps 2.56 --aperture 30,-10 --csv ''", "--csv"},
-      {"design " + LENS + " --eps 2.56 --aperture 30,-10 --json ''", "--json"},
-      {"sweep " + LENS + " --aperture 30,-10 --vary eps=2:3:2 --csv ''", "--csv"},
-      {"pattern --aperture-field " + FIELD + " --frequency 30 --unit mm --pattern-svg ''", "--pattern-svg"},
-      {"svg " + FIXTURES + "/svg/none.plt -o ''", "--output-dir"},
+      {"design " + LENS + " --eps 2.56 --aperture 30,-10 --csv", "--csv"},
+      {"design " + LENS + " --eps 2.56 --aperture 30,-10 --json", "--json"},
+      {"sweep " + LENS + " --aperture 30,-10 --vary eps=2:3:2 --csv", "--csv"},
+      {"pattern --aperture-field " + FIELD + " --frequency 30 --unit mm --pattern-svg", "--pattern-svg"},
+      {"svg " + FIXTURES + "/svg/none.plt -o", "--output-dir"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const CommandRun run = runArguments(folder, c.arguments);
+    std::vector<std::string> arguments = words(c.arguments);
+    arguments.push_back("");
+    const ProgramRun run = runWithArguments(folder, arguments);
     EXPECT_EQ(run.status, 64) << c.arguments;
     EXPECT_NE(run.errors.find(c.option + ": a file name is expected, got ''"), std::string::npos) << run.errors;
     EXPECT_TRUE(namesIn(folder).empty()) << c.arguments;
   }
 }
 
-// Standard output named as a file, a pipe on the way to another program:
-// written straight into, not replaced through a temporary file.
+// Standard output named as a file, a pipe to the test: written straight
+// into, not replaced through a temporary file.
 TEST(FileRoles, ADeviceOutputIsWrittenDirectly) {
   TempFolder folder;
-  const CommandRun run = runCommandIn(
-      folder, "'" LENS_PROGRAM "' design " + LENS +
-                  " --eps 2.56 --aperture 30,-10 --theta-step 10 --pattern /dev/stdout | cat");
+  const std::string arguments =
+      "design " + LENS + " --eps 2.56 --aperture 30,-10 --theta-step 10 --pattern /dev/stdout";
+  RunningProgram program(folder, {.arguments = words(arguments), .consoleOnPipes = true});
+  const ProgramRun run = program.wait();
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.out.rfind("feed,theta_deg,", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind("feed,theta_deg,", 0), 0u) << run.out;  // the summary went to standard error
   EXPECT_TRUE(namesIn(folder).empty());
 }
 
@@ -120,13 +130,14 @@ TEST(FileRoles, ADeviceOutputIsWrittenDirectly) {
 // a stop like any other.
 TEST(FileRoles, AnInterruptWhileAPipeWaitsForItsReaderIsAStop) {
   TempFolder folder;
-  const CommandRun run = runCommandIn(
-      folder, "(mkfifo pipe && { '" LENS_PROGRAM "' design " + LENS +
-                  " --eps 2.56 --aperture 30,-10 --theta-step 10 --pattern pipe & p=$!;"
-                  " for i in $(seq 600); do"
-                  "   grep -q wait_for_partner /proc/$p/wchan 2>/dev/null && break; sleep 0.05;"
-                  " done;"
-                  " kill -INT $p; wait $p; })");
+  ASSERT_EQ(::mkfifo(folder.name("pipe").c_str(), 0600), 0);
+  RunningProgram program(
+      folder, {.arguments = words("design " + LENS + " --eps 2.56 --aperture 30,-10 --theta-step 10 --pattern pipe")});
+  const std::string waitChannel = "/proc/" + std::to_string(program.pid()) + "/wchan";
+  EXPECT_TRUE(lenstest::waitUntil([&] { return readFile(waitChannel).find("wait_for_partner") != std::string::npos; }))
+      << "the program never waited for the pipe's reader";
+  program.signal(SIGINT);
+  const ProgramRun run = program.wait();
   EXPECT_EQ(run.status, 130) << run.errors;
   EXPECT_NE(run.errors.find("lensdesign: stopped by SIGINT; no file was changed"), std::string::npos) << run.errors;
 }
@@ -138,7 +149,7 @@ TEST(FileRoles, ARefusedSvgCommandMakesNoFolder) {
     folder.file("one.plt", "IN;");
     fs::create_directory(folder.path() / "other");
     folder.file("other/one.plt", "IN;");
-    const CommandRun run = runArguments(folder, "svg one.plt other/one.plt -o " + folderName);
+    const ProgramRun run = runArguments(folder, "svg one.plt other/one.plt -o " + folderName);
     EXPECT_EQ(run.status, 64) << run.errors;
     EXPECT_NE(run.errors.find("one file takes one role"), std::string::npos) << run.errors;
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{"one.plt", "other"})) << folderName;
@@ -149,21 +160,27 @@ TEST(FileRoles, ARefusedSvgCommandMakesNoFolder) {
 // escaped, as output names are.
 TEST(FileRoles, NamesAndLinesReadAreEchoedEscaped) {
   struct Case {
-    std::string arguments, expected;
+    std::vector<std::string> arguments;
+    std::string expected;
   };
   const Case cases[] = {
-      {"design " + LENS + " --eps 2.56 --feed \"$(printf 'table:no\\033[2J.csv')\"", "cannot read 'no\\x1b[2J.csv'"},
-      {"design " + LENS + " --eps 2.56 --feed table:bad.csv", "got '1,\\x1b[31mx,0'"},
-      {"pattern --aperture-field \"$(printf 'gone\\007.csv')\" --frequency 30 --unit mm",
+      {{"--feed", "table:no\x1b[2J.csv"}, "cannot read 'no\\x1b[2J.csv'"},
+      {{"--feed", "table:bad.csv"}, "got '1,\\x1b[31mx,0'"},
+      {{"pattern", "--aperture-field", "gone\x07.csv", "--frequency", "30", "--unit", "mm"},
        "cannot read 'gone\\x07.csv'"},
-      {"pattern --aperture-field field.csv --frequency 30 --unit mm", "got '\\x1b[31mx'"},
+      {{"pattern", "--aperture-field", "field.csv", "--frequency", "30", "--unit", "mm"}, "got '\\x1b[31mx'"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
     folder.file("bad.csv", "theta_deg,e_plane_db,h_plane_db\n0,0,0\n1,\x1b[31mx,0\n");
     folder.file("field.csv", "rho,amplitude\n0,1\n1,\x1b[31mx\n");
-    const CommandRun run = runCommandIn(folder, "'" LENS_PROGRAM "' " + c.arguments);
-    EXPECT_NE(run.status, 0) << c.arguments;
+    std::vector<std::string> arguments = c.arguments;
+    if (arguments.front() != "pattern") {
+      const std::vector<std::string> design = words("design " + LENS + " --eps 2.56");
+      arguments.insert(arguments.begin(), design.begin(), design.end());
+    }
+    const ProgramRun run = runWithArguments(folder, arguments);
+    EXPECT_NE(run.status, 0) << c.expected;
     EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\x1b'), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\x07'), std::string::npos) << run.errors;
@@ -175,8 +192,9 @@ TEST(FileRoles, NamesAndLinesReadAreEchoedEscaped) {
 TEST(FileRoles, ANameThatIsNotUtf8IsReplacedInJson) {
   TempFolder folder;
   folder.file("t\xff.csv", readFile(TABLE));
-  const CommandRun run = runCommandIn(
-      folder, "'" LENS_PROGRAM "' design " + LENS + " --eps 2.56 --feed \"$(printf 'table:t\\377.csv')\" --json j.json");
+  std::vector<std::string> arguments = words("design " + LENS + " --eps 2.56 --json j.json --feed");
+  arguments.push_back("table:t\xff.csv");
+  const ProgramRun run = runWithArguments(folder, arguments);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(readFile(folder.name("j.json")).find("\"t\xef\xbf\xbd.csv\""), std::string::npos);
 }
