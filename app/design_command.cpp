@@ -29,6 +29,7 @@
 #include "pipeline/run_summary.h"
 #include "radiation/pattern_writers.h"
 #include "files/output_files.h"
+#include "files/stop_signals.h"
 
 namespace app {
 namespace {
@@ -154,8 +155,10 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
   if (!o.svg.empty()) {
     files.write(fileOf("--svg"), [&](std::ostream& out) { lens::writeSvgSection(out, design, rayStep, request.unit); });
   }
-  for (const auto& [option, bytes] : rendered) {
-    files.write(fileOf(option), [&bytes](std::ostream& out) { out << bytes; });
+  // Not a structured binding: clang before 16 cannot capture one.
+  for (const auto& file : rendered) {
+    const std::string& bytes = file.second;
+    files.write(fileOf(file.first), [&bytes](std::ostream& out) { out << bytes; });
   }
 }
 
@@ -167,6 +170,7 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   }
   claimDesignFiles(files, request);
   readFeedTables(request);
+  request.analysis.stopRequested = [] { return files::pendingStopSignal() != 0; };
   const pipeline::DesignRun run = pipeline::run(request);
   if (run.sampling) throwRefusal(*run.sampling);
   files.throwIfStopped();

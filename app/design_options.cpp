@@ -53,6 +53,12 @@ CLI::Validator lengthWhere(const std::string& expected, std::function<bool(doubl
   });
 }
 
+CLI::Validator frequencyRange() {
+  return numberWhere(pipeline::FREQUENCY_RANGE, [](double v) {
+    return v >= pipeline::MIN_FREQUENCY_GHZ && v <= pipeline::MAX_FREQUENCY_GHZ;
+  });
+}
+
 CLI::Validator wholeBetween(int64_t low, int64_t high) {
   return expecting("a whole number from " + std::to_string(low) + " to " + std::to_string(high),
                    [low, high](const std::string& text) {
@@ -146,7 +152,7 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
           ->transform(expectingWhat(feedRefusal));
   // Needs a feed (--aperture or --feed): checked with the request.
   auto* frequency = design.add_option("--frequency", o.frequency, "Frequency in GHz for the directivity")
-                        ->transform(positive);
+                        ->transform(frequencyRange());
   auto* unit = design.add_option("--unit", o.unit, "Length unit of the design: mm, cm, m or in")
                    ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
   frequency->needs(unit);
@@ -156,7 +162,8 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   design.add_option("--aperture-diameter", o.apertureDiameter, "Diameter of the radiation-side face")
       ->transform(length)
       ->excludes(radius);
-  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->transform(positive);
+  design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->transform(numberWhere(
+      "a density above 0 and at most 100 g/cm^3", [](double v) { return v > 0.0 && v <= pipeline::MAX_DENSITY; }));
   design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file")
       ->transform(fileName());
   design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline")

@@ -79,6 +79,8 @@ CLI::Validator expecting(const std::string& expected, std::function<bool(const s
 // The same with what is expected told from the text (empty: accepted).
 CLI::Validator expectingWhat(std::function<std::string(const std::string&)> expected);
 CLI::Validator numberWhere(const std::string& expected, std::function<bool(double)> accept);
+// A frequency in GHz the analyses can compute at.
+CLI::Validator frequencyRange();
 // A number as numberWhere, and a length no larger than MAX_LENGTH.
 CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept);
 CLI::Validator wholeBetween(int64_t low, int64_t high);

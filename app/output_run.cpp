@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "files/exit_status.h"
+#include "files/stop_signals.h"
+#include "radiation/stop_check.h"
 
 namespace app {
 
@@ -19,7 +21,13 @@ int stopped(const files::StopRun& stop) {
 int runWithOutputFiles(const std::function<int(files::OutputFiles&)>& work) {
   try {
     files::OutputFiles files(std::cout, std::cerr);
-    return work(files);
+    try {
+      return work(files);
+    } catch (const radiation::Stopped&) {
+      // The computation saw the noted signal before any file was written.
+      const int signal = files::pendingStopSignal();
+      throw files::StopRun(files::exitStatusAfterSignal(signal), files::stoppedWithoutChange(signal));
+    }
   } catch (const files::StopRun& stop) {
     return stopped(stop);
   }

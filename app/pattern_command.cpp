@@ -6,6 +6,7 @@
 #include "app/pattern_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "files/exit_status.h"
 #include "files/messages.h"
 #include "files/output_files.h"
+#include "files/stop_signals.h"
 #include "files/whole_file.h"
 #include "numeric/constants.h"
 #include "radiation/aperture_field_csv.h"
@@ -51,6 +53,16 @@ void claimPatternOutputs(files::OutputFiles& files, const PatternOptions& o) {
   }
 }
 
+// A field too many wavelengths across for the far field in reasonable time,
+// refused before any table is made.
+void refuseTooLarge(const PatternOptions& o, const radiation::ApertureField& field, double wavelength) {
+  const std::string problem = radiation::electricalSizeProblem(field, wavelength);
+  if (problem.empty()) return;
+  char frequency[64];
+  std::snprintf(frequency, sizeof frequency, "%.6g", o.frequencyGhz);
+  throw CLI::ValidationError("--frequency", files::quoted(o.fieldFile) + " at " + frequency + " GHz: " + problem);
+}
+
 // Reads the field, computes its far field and writes the files asked for.
 int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   claimPatternOutputs(files, o);
@@ -64,8 +76,15 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
     throw CLI::ValidationError("--aperture-field", files::quoted(o.fieldFile) + " " + files::escaped(reading.error));
   }
   const double wavelength = numeric::SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
-  const std::vector<radiation::FarField> feeds{radiation::farField(reading.field, wavelength, o.thetaStep)};
+  refuseTooLarge(o, reading.field, wavelength);
+  const auto stopRequested = [] { return files::pendingStopSignal() != 0; };
+  const std::vector<radiation::FarField> feeds{
+      radiation::farField(reading.field, wavelength, o.thetaStep, stopRequested)};
   const radiation::PatternFigures& figures = feeds.front().figures;
+  if (!std::isfinite(figures.directivityDbi) || !std::isfinite(figures.taperEfficiency)) {
+    throw files::StopRun(files::EXIT_NO_LENS, "'" + o.fieldFile + "': no directivity can be computed for a field " +
+                                                  "this small against the wavelength");
+  }
   files.throwIfStopped();
 
   // With a file on standard output the summary goes to standard error.
@@ -101,12 +120,11 @@ int runPattern(const PatternOptions& o) {
 void addPatternCommand(CLI::App& cli, int& status) {
   auto* command = cli.add_subcommand("pattern", "Far-field patterns of an aperture field given as CSV");
   auto o = std::make_shared<PatternOptions>();
-  const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
   command->add_option("--aperture-field", o->fieldFile, "CSV of rho,amplitude[,amplitude_h][,phase_deg]")
       ->required()
       ->type_name("FILE")
       ->transform(fileName());
-  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->transform(positive);
+  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->transform(frequencyRange());
   command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
       ->required()
       ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));

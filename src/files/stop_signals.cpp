@@ -23,6 +23,15 @@ struct AbortRemoval {
 };
 std::atomic<AbortRemoval*> removals{nullptr};
 
+// The helpers' process groups to kill before ending at once; 0 is a free slot.
+std::atomic<pid_t> helperGroups[8];
+
+void killHelpersNow() {
+  for (auto& group : helperGroups) {
+    if (const pid_t id = group.load(); id > 0) ::kill(-id, SIGKILL);
+  }
+}
+
 void removeFilesNow() {
   for (AbortRemoval* entry = removals.load(); entry != nullptr; entry = entry->next.load()) {
     if (const char* path = entry->path.load()) ::unlink(path);
@@ -33,6 +42,7 @@ extern "C" void noteStopSignal(int signal) {
   if (noted != 0) {
     // Asked twice, by the same signal or another: stop now, as if no handler
     // were installed, by the second signal.
+    killHelpersNow();
     removeFilesNow();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -73,6 +83,20 @@ void forgetOnAbort(const std::string& path) {
       return;
     }
     link = &entry->next;
+  }
+}
+
+void killOnAbort(pid_t group) {
+  for (auto& slot : helperGroups) {
+    pid_t free = 0;
+    if (slot.compare_exchange_strong(free, group)) return;
+  }
+}
+
+void forgetKillOnAbort(pid_t group) {
+  for (auto& slot : helperGroups) {
+    pid_t held = group;
+    if (slot.compare_exchange_strong(held, 0)) return;
   }
 }
 

@@ -5,6 +5,8 @@
 // becomes a failed write, the input/output error.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace files {
@@ -32,5 +34,11 @@ const char* signalName(int signal);
 // them first. The path is copied; forget it before the file is renamed.
 void removeOnAbort(const std::string& path);
 void forgetOnAbort(const std::string& path);
+
+// Helper programs that must not outlive the program: each runs in its own
+// process group, which ending at once kills (SIGKILL) first. Up to eight at a
+// time; the group of one more is not registered.
+void killOnAbort(pid_t group);
+void forgetKillOnAbort(pid_t group);
 
 }  // namespace files

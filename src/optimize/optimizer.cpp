@@ -204,9 +204,8 @@ Outcome solve(const Problem& problem, const sweep::Evaluator& evaluator, const S
   };
   {
     std::vector<std::jthread> threads;
-    for (unsigned j = 1; j < std::min<unsigned>(settings.jobs, static_cast<unsigned>(starts)); ++j) {
-      threads.emplace_back(work);
-    }
+    const unsigned helpers = std::min<unsigned>(settings.jobs, static_cast<unsigned>(starts));
+    sweep::startHelpers(threads, helpers > 0 ? helpers - 1 : 0, work);
     work();
   }
   for (const auto& error : errors) {

@@ -1,7 +1,11 @@
 #include "pipeline/design_request.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
+
+#include "radiation/design_patterns.h"
+#include "radiation/far_field.h"
 
 namespace pipeline {
 
@@ -139,7 +143,33 @@ std::optional<Refusal> filesRefusal(const DesignRequest& r) {
   return std::nullopt;
 }
 
+// As many feeds, and angles of their cuts, as can be computed in reasonable time.
+std::optional<Refusal> workRefusal(const DesignRequest& r) {
+  const std::size_t feeds = r.analysis.feeds.size();
+  if (feeds > MAX_FEEDS) {
+    return invalid("--feed", "at most " + std::to_string(MAX_FEEDS) + " feeds are expected, got " + std::to_string(feeds));
+  }
+  if (feeds == 0 || !r.patternStepDeg || !(*r.patternStepDeg > 0.0)) return std::nullopt;
+  const std::size_t angles = feeds * radiation::thetaGrid(*r.patternStepDeg).size();
+  if (angles > MAX_CUT_ANGLES) {
+    return invalid("--theta-step", "a step giving at most " + std::to_string(MAX_CUT_ANGLES) +
+                                       " angles over the cuts of every feed is expected, got " + std::to_string(angles));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<Refusal> electricalSizeRefusal(const DesignRequest& r, double apertureDiameter) {
+  if (!withPatterns(r)) return std::nullopt;
+  const double wavelength = radiation::wavelengthInUnits(r.analysis);
+  const double across = apertureDiameter / wavelength;
+  if (across <= radiation::MAX_WAVELENGTHS_ACROSS) return std::nullopt;
+  char text[200];
+  std::snprintf(text, sizeof text, "a lens at most %.0f wavelengths across for its far-field cuts is expected, got %.6g",
+                radiation::MAX_WAVELENGTHS_ACROSS, across);
+  return invalid("--frequency", text);
+}
 
 std::optional<Refusal> samplingRefusal(const DesignRequest& r, double radius) {
   const int64_t count = sampleCount(r, radius);
@@ -164,6 +194,7 @@ std::optional<Refusal> validate(const DesignRequest& r, const Supplied& s) {
     if (auto refusal = samplingRefusal(r, r.lens.width)) return refusal;
   }
   if (auto refusal = frequencyRefusal(r, s)) return refusal;
+  if (auto refusal = workRefusal(r)) return refusal;
   return filesRefusal(r);
 }
 

@@ -4,6 +4,7 @@
 // optimisation's point is a modified copy. Validated in one place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,10 +17,22 @@
 namespace pipeline {
 
 inline constexpr int64_t MAX_SAMPLES = 1000000;
+// Feeds analysed in one design, and angles of the far-field cuts of all of
+// them together (one feed at the finest step, 0.001 deg, has 90001): the
+// work and the tables grow with both.
+inline constexpr std::size_t MAX_FEEDS = 16;
+inline constexpr std::size_t MAX_CUT_ANGLES = 200000;
 inline constexpr int MAX_SEGMENTS = 100000;
 // Samples of a design given neither a step nor a count: a step of a
 // hundredth of the radius.
 inline constexpr int64_t DEFAULT_SAMPLES = 101;
+// Frequencies a design or a field is analysed at, in GHz: beyond them the
+// directivity of any lens a length can describe leaves the range of numbers.
+inline constexpr double MIN_FREQUENCY_GHZ = 1e-6;
+inline constexpr double MAX_FREQUENCY_GHZ = 1e6;
+inline constexpr const char* FREQUENCY_RANGE = "a frequency from 1e-6 to 1e6 GHz";
+// The densest material there is (osmium) weighs 22.6 g/cm^3.
+inline constexpr double MAX_DENSITY = 100.0;
 
 // The largest design and solid a run may ask for; a fuzzing run lowers them
 // so that each input runs quickly.
@@ -122,5 +135,9 @@ std::optional<Refusal> validate(const DesignRequest& request, const Supplied& su
 
 // The sampling of a lens of that radius: too few or too many samples.
 std::optional<Refusal> samplingRefusal(const DesignRequest& request, double radius);
+
+// The far-field cuts of a lens of that aperture diameter (design units): more
+// wavelengths across than radiation::MAX_WAVELENGTHS_ACROSS at the frequency.
+std::optional<Refusal> electricalSizeRefusal(const DesignRequest& request, double apertureDiameter);
 
 }  // namespace pipeline

@@ -1,8 +1,22 @@
 #include "pipeline/design_run.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pipeline {
+namespace {
+
+// Every figure of the lens is a number, its mass too where asked for: an
+// overflow of its volume (lengths near 1e150) is no lens to write.
+bool finiteDimensions(const DesignRequest& request, const lens::Dimensions& d) {
+  for (double figure : {d.apertureDiameter, d.focalDistance, d.fNumber, d.centreThickness, d.edgeThickness,
+                        d.feedFaceIncidence, d.radiationFaceIncidence, d.volume}) {
+    if (!std::isfinite(figure)) return false;
+  }
+  return !request.density || std::isfinite(lens::massGrams(d.volume, centimetresPerUnit(request), *request.density));
+}
+
+}  // namespace
 
 DesignRun run(const DesignRequest& request, Analyse analyse) {
   DesignRun out;
@@ -16,9 +30,16 @@ DesignRun run(const DesignRequest& request, Analyse analyse) {
   const lens::Design& design = out.design.emplace(lens::synthesizeToRim(solved.request, out.samples));
   if (!design.complete()) return out;
   out.dimensions = lens::dimensionsOf(design);
+  if (!finiteDimensions(request, *out.dimensions)) {
+    out.noLens = "the lens is too large for its volume to be computed (a smaller lens or unit is expected)";
+    out.design.reset();
+    out.dimensions.reset();
+    return out;
+  }
   if (analyse == Analyse::WhenAsked && !wantsAnalysis(request)) return out;
   const radiation::Analysis& analysis = out.analysis.emplace(radiation::analyse(design.request, request.analysis));
   if (analysis.ok() && withPatterns(request)) {
+    if ((out.sampling = electricalSizeRefusal(request, analysis.diameter))) return out;
     out.patterns = radiation::designPatterns(design.request, request.analysis, *request.patternStepDeg);
   }
   return out;

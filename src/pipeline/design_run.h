@@ -18,7 +18,8 @@ namespace pipeline {
 struct DesignRun {
   int64_t samples = 0;                        // the sampling of the solved lens
   std::string noLens;                         // why no lens has the dimensions asked for; empty when solved
-  std::optional<Refusal> sampling;            // the sampling refused for the solved radius
+  std::optional<Refusal> sampling;            // the sampling refused for the solved radius, or the
+                                              // far field for the aperture's size in wavelengths
   std::optional<lens::Design> design;         // sampled to its rim (may be incomplete)
   std::optional<lens::Dimensions> dimensions; // of a complete design
   std::optional<radiation::Analysis> analysis;  // when asked for, of a complete design

@@ -277,6 +277,17 @@ double change(const Figures& a, const Figures& b) {
   return largest;
 }
 
+// Every figure a writer prints is a number (the aperture taper may be
+// infinite: a density that reaches 0 is shown as such).
+bool finiteFigures(const FeedAnalysis& a) {
+  const BudgetDb& b = a.budgetDb;
+  for (double figure : {b.taper, b.spillover, b.reflection, b.dielectric, b.total, a.illuminationTaperDb,
+                        a.illuminationEfficiencyDb, a.directivityDbi.value_or(0.0), a.gainDbi.value_or(0.0)}) {
+    if (!std::isfinite(figure)) return false;
+  }
+  return !std::isnan(a.apertureTaperDb);
+}
+
 }  // namespace
 
 Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) {
@@ -296,6 +307,7 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
   Sampled sampled;
   std::vector<Figures> figures(request.feeds.size());
   for (int64_t count = FIRST_SAMPLES;; count = 2 * count - 1) {
+    throwIfStopRequested(request.stopRequested);
     sampled = sample(lens, setup, count);
     if (!sampled.failure.empty()) {
       analysis.failure = sampled.failure;
@@ -303,6 +315,7 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
     }
     double largest = 0.0;
     for (std::size_t f = 0; f < request.feeds.size(); ++f) {
+      throwIfStopRequested(request.stopRequested);
       const FeedPattern& pattern = *request.feeds[f].pattern;
       figures[f] = figuresOf(sampled.rays, 1, sampled.step, pattern, nullptr);
       largest = std::max(largest, change(figures[f], figuresOf(sampled.rays, 2, sampled.step, pattern, nullptr)));
@@ -334,11 +347,13 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
   if (request.wantField && request.minimumFieldSamples > analysis.samples) {
     int64_t count = analysis.samples;
     while (count < request.minimumFieldSamples) count = 2 * count - 1;
+    throwIfStopRequested(request.stopRequested);
     forField = sample(lens, setup, count);
     if (forField.failure.empty()) fieldRays = &forField;
   }
 
   for (std::size_t f = 0; f < request.feeds.size(); ++f) {
+    throwIfStopRequested(request.stopRequested);
     FeedAnalysis result;
     result.feed = request.feeds[f];
     const Figures& fig = figures[f];
@@ -353,6 +368,12 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
       const double ratio = std::numbers::pi * analysis.diameter / *setup.wavelength;
       result.directivityDbi = toDb(ratio * ratio) + fig.taper;
       result.gainDbi = *result.directivityDbi + spillover + fig.reflection + fig.dielectric;
+    }
+    if (!finiteFigures(result)) {
+      analysis.failure = format("feed %zu: its budget is beyond what can be computed (a wavelength far larger than "
+                                "the lens, or a feed that sends too little power onto it)", f + 1);
+      analysis.feeds.clear();
+      return analysis;
     }
     analysis.feeds.push_back(std::move(result));
   }

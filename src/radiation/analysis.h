@@ -2,7 +2,7 @@
 // carried ray by ray through both faces (Fresnel, optional matching layers,
 // dielectric loss) onto the aperture plane, and the figures an antenna
 // engineer adds to a link budget. Numbers in, values out; no I/O, no globals:
-// safe to call from many threads at once.
+// safe to call from many threads at once (with a stop check that is).
 //
 // The lens is re-synthesised for the analysis on a sampling of its own,
 // doubled until no budget figure moves by more than the tolerance; the
@@ -28,6 +28,7 @@
 #include "lens/lens_synthesis.h"
 #include "radiation/aperture_field.h"
 #include "radiation/feed.h"
+#include "radiation/stop_check.h"
 
 namespace radiation {
 
@@ -42,6 +43,7 @@ struct AnalysisRequest {
   bool wantField = true;                // the aperture field for a pattern; a sweep may skip it
   int64_t minimumFieldSamples = 0;      // the field on at least this many radii
   double toleranceDb = 0.001;           // largest change of any figure on doubling the sampling
+  StopCheck stopRequested;              // asked between samplings and feeds; true throws Stopped
 };
 
 struct BudgetDb {

@@ -1,5 +1,6 @@
 #include "radiation/aperture_field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -24,6 +25,16 @@ std::string checkApertureField(const ApertureField& field) {
     power = power || e > 0.0 || h > 0.0;
   }
   return power ? std::string() : "an aperture field with some power is expected";
+}
+
+ApertureField normalisedToPeak(ApertureField field) {
+  double peak = 0.0;
+  for (std::size_t i = 0; i < field.rho.size(); ++i) peak = std::max({peak, field.amplitudeE[i], field.amplitudeH[i]});
+  if (!(peak > 0.0) || !std::isfinite(peak)) return field;
+  const int exponent = std::ilogb(peak);
+  for (double& a : field.amplitudeE) a = std::ldexp(a, -exponent);
+  for (double& a : field.amplitudeH) a = std::ldexp(a, -exponent);
+  return field;
 }
 
 }  // namespace radiation

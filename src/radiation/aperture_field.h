@@ -27,4 +27,9 @@ struct ApertureField {
 // that is negative or not finite, or no power at all.
 std::string checkApertureField(const ApertureField& field);
 
+// The field with both amplitudes scaled by the power of two that brings the
+// strongest into [1, 2): exact, so every figure of the field is unchanged,
+// and squares and sums of amplitudes from 1e-300 to 1e300 stay finite.
+ApertureField normalisedToPeak(ApertureField field);
+
 }  // namespace radiation

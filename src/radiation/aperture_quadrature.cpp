@@ -50,7 +50,8 @@ std::vector<double> resample(const std::vector<double>& x, const std::vector<dou
   return values;
 }
 
-// Total turning of the phase over the samples, each step taken the short way round.
+}  // namespace
+
 double phaseTurning(const std::vector<double>& phase) {
   double turning = 0.0;
   for (std::size_t i = 1; i < phase.size(); ++i) {
@@ -58,8 +59,6 @@ double phaseTurning(const std::vector<double>& phase) {
   }
   return turning;
 }
-
-}  // namespace
 
 std::vector<double> splineSlopes(const std::vector<double>& x, const std::vector<double>& y) {
   const std::size_t n = x.size();

@@ -45,6 +45,10 @@ class ApertureQuadrature {
   BesselTable bessel_;
 };
 
+// Total turning of the phase (radians) over the samples, each step taken the
+// short way round.
+double phaseTurning(const std::vector<double>& phase);
+
 // The slopes at the samples of the not-a-knot cubic spline through (x, y)
 // (a line through 2 points, a parabola through 3); x rising strictly.
 std::vector<double> splineSlopes(const std::vector<double>& x, const std::vector<double>& y);

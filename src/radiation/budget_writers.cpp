@@ -79,7 +79,11 @@ std::string feedSummary(const FeedAnalysis& feed, const Analysis& analysis, cons
   const BudgetDb& b = feed.budgetDb;
   feedTitle(out, feed.feed, *feed.feed.pattern);
   line(out, "  Amplitude taper loss:      {:.2f} dB", feed.illuminationTaperDb);
-  line(out, "  Aperture taper:            {:.2f} dB", feed.apertureTaperDb);
+  if (std::isfinite(feed.apertureTaperDb)) {
+    line(out, "  Aperture taper:            {:.2f} dB", feed.apertureTaperDb);
+  } else {
+    line(out, "  Aperture taper:            unbounded (the illumination reaches 0 inside the rim)");
+  }
   line(out, "  Subtended half-angle:      {:.2f} deg", analysis.edgeAngleDeg);
   line(out, "  Spillover loss:            {:.2f} dB", b.spillover);
   line(out, "  Aperture efficiency:       {:.2f} dB ({:.1f} %)", feed.illuminationEfficiencyDb,

@@ -39,7 +39,7 @@ DesignPatterns designPatterns(const lens::LensRequest& lens, AnalysisRequest req
     const Analysis analysis = analyse(lens, request);
     if (!analysis.ok()) return patterns;
     std::vector<FarField> feeds;
-    for (const FeedAnalysis& feed : analysis.feeds) feeds.push_back(farField(feed.field, wavelength, thetaStepDeg));
+    for (const FeedAnalysis& feed : analysis.feeds) feeds.push_back(farField(feed.field, wavelength, thetaStepDeg, request.stopRequested));
     patterns.converged = !patterns.feeds.empty() && std::ranges::equal(feeds, patterns.feeds, [](const auto& a, const auto& b) {
       return settled(a.figures, b.figures);
     });

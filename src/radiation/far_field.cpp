@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <stdexcept>
@@ -56,11 +57,18 @@ struct SearchGrid {
   std::vector<Gains> gains;
 };
 
-SearchGrid searchGrid(const Pattern& pattern, double wavelength, double diameter) {
+// Angles between two asks of the stop check: a few milliseconds of work on
+// the largest field.
+constexpr std::size_t ANGLES_PER_STOP_CHECK = 256;
+
+SearchGrid searchGrid(const Pattern& pattern, double wavelength, double diameter, const StopCheck& stopRequested) {
   const double stepDeg = std::min(0.25, wavelength / (8.0 * diameter) / numeric::DEGREE);
   SearchGrid grid;
   grid.thetaDeg = thetaGrid(90.0 / std::ceil(90.0 / stepDeg));
-  for (double theta : grid.thetaDeg) grid.gains.push_back(pattern.at(theta));
+  for (std::size_t i = 0; i < grid.thetaDeg.size(); ++i) {
+    if (i % ANGLES_PER_STOP_CHECK == 0) throwIfStopRequested(stopRequested);
+    grid.gains.push_back(pattern.at(grid.thetaDeg[i]));
+  }
   return grid;
 }
 
@@ -143,18 +151,38 @@ std::vector<double> thetaGrid(double thetaStepDeg) {
   return theta;
 }
 
-FarField farField(const ApertureField& field, double wavelength, double thetaStepDeg) {
+std::string electricalSizeProblem(const ApertureField& field, double wavelength) {
+  char text[160];
+  const double across = 2.0 * field.rho.back() / wavelength;
+  if (!(across <= MAX_WAVELENGTHS_ACROSS)) {
+    std::snprintf(text, sizeof text, "the aperture is %.6g wavelengths across; at most %.0f can be computed",
+                  across, MAX_WAVELENGTHS_ACROSS);
+    return text;
+  }
+  const double turns = phaseTurning(field.phase) / (2.0 * std::numbers::pi);
+  if (!(turns <= MAX_PHASE_TURNS)) {
+    std::snprintf(text, sizeof text, "the phase turns %.6g times across the aperture; at most %.0f can be computed",
+                  turns, MAX_PHASE_TURNS);
+    return text;
+  }
+  return {};
+}
+
+FarField farField(const ApertureField& field, double wavelength, double thetaStepDeg, const StopCheck& stopRequested) {
   const std::string problem = checkApertureField(field);
   if (!problem.empty()) throw std::invalid_argument("aperture field: " + problem);
   if (!(wavelength > 0.0) || !std::isfinite(wavelength)) throw std::invalid_argument("a wavelength above 0 is expected");
   if (!(thetaStepDeg > 0.0 && thetaStepDeg <= 90.0)) throw std::invalid_argument("a step in (0, 90] degrees is expected");
+  const std::string size = electricalSizeProblem(field, wavelength);
+  if (!size.empty()) throw std::invalid_argument(size);
 
-  const Pattern pattern(field, wavelength);
+  const Pattern pattern(normalisedToPeak(field), wavelength);
   FarField result;
   PatternCuts& cuts = result.cuts;
   cuts.thetaDeg = thetaGrid(thetaStepDeg);
-  for (double theta : cuts.thetaDeg) {
-    const Gains gains = pattern.at(theta);
+  for (std::size_t i = 0; i < cuts.thetaDeg.size(); ++i) {
+    if (i % ANGLES_PER_STOP_CHECK == 0) throwIfStopRequested(stopRequested);
+    const Gains gains = pattern.at(cuts.thetaDeg[i]);
     cuts.ePlaneDbi.push_back(dbi(gains.e));
     cuts.hPlaneDbi.push_back(dbi(gains.h));
     cuts.cross45Dbi.push_back(dbi(gains.cross));
@@ -162,7 +190,7 @@ FarField farField(const ApertureField& field, double wavelength, double thetaSte
 
   PatternFigures& figures = result.figures;
   figures.apertureDiameter = 2.0 * field.rho.back();
-  const SearchGrid grid = searchGrid(pattern, wavelength, figures.apertureDiameter);
+  const SearchGrid grid = searchGrid(pattern, wavelength, figures.apertureDiameter, stopRequested);
   const CutFigures e = cutFigures(pattern, grid, Cut::E), h = cutFigures(pattern, grid, Cut::H);
   const double peak = std::max(e.peak, h.peak);
   figures.directivityDbi = 10.0 * std::log10(peak);

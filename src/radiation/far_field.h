@@ -17,9 +17,11 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "radiation/aperture_field.h"
+#include "radiation/stop_check.h"
 
 namespace radiation {
 
@@ -54,9 +56,24 @@ struct FarField {
 // it): the grid of the cuts.
 std::vector<double> thetaGrid(double thetaStepDeg);
 
-// The patterns and figures of a field that radiation::checkApertureField
-// accepts, at a wavelength above 0 (unit of rho) and a step in (0, 90]
-// degrees. Throws std::invalid_argument otherwise.
-FarField farField(const ApertureField& field, double wavelength, double thetaStepDeg);
+// The largest field whose far field is computed. The quadrature takes eight
+// nodes per wavelength of radius and per turn of the phase, the figures'
+// search about 12.6 angles per wavelength across, so the work grows as the
+// square of the size: at these caps a cut of 90001 angles takes seconds and
+// the tables a few megabytes.
+inline constexpr double MAX_WAVELENGTHS_ACROSS = 2000.0;
+inline constexpr double MAX_PHASE_TURNS = 1000.0;
+
+// Why the far field of a field that checkApertureField accepts is not
+// computed at that wavelength (unit of rho): "the aperture is 5e+09
+// wavelengths across; ..."; empty when it is computed.
+std::string electricalSizeProblem(const ApertureField& field, double wavelength);
+
+// The patterns and figures of a field that radiation::checkApertureField and
+// electricalSizeProblem accept, at a wavelength above 0 (unit of rho) and a
+// step in (0, 90] degrees. Throws std::invalid_argument otherwise, and
+// Stopped when the stop check says so (it is asked every few hundred angles).
+FarField farField(const ApertureField& field, double wavelength, double thetaStepDeg,
+                  const StopCheck& stopRequested = {});
 
 }  // namespace radiation

@@ -16,6 +16,9 @@
 namespace radiation {
 namespace {
 
+// Levels of a table: their powers, squared and summed, stay finite.
+constexpr double MAX_TABLE_DB = 300.0;
+
 double fromDb(double db) { return std::pow(10.0, db / 10.0); }
 
 class CosHalfPattern final : public FeedPattern {
@@ -173,6 +176,9 @@ std::variant<FeedTable, std::string> readFeedTable(const std::string& text, cons
     if (table.thetaDeg.empty() && *theta != 0.0) return refusal("a first angle of 0 degrees is expected");
     if (!table.thetaDeg.empty() && !(*theta > table.thetaDeg.back())) return refusal("an angle above the one before is expected");
     if (*theta > 180.0) return refusal("an angle of at most 180 degrees is expected");
+    if (!(std::fabs(*e) <= MAX_TABLE_DB && std::fabs(*h) <= MAX_TABLE_DB)) {
+      return refusal("levels from -300 to 300 dB are expected");
+    }
     table.thetaDeg.push_back(*theta);
     table.ePlaneDb.push_back(*e);
     table.hPlaneDb.push_back(*h);

@@ -203,6 +203,10 @@ bool Channels::readLine(int32_t channel, std::string& line) {
     bool got = false;
     int failure = 0;
     while ((failure = input.file.readLine(line, got)) == EINTR) files::throwIfStopped();
+    if (failure == FileReader::LINE_TOO_LONG) {
+      throw IoError(channel, placeAfterLastLine(channel), "a line longer than the " +
+                                 std::to_string(FileReader::MAX_LINE_BYTES) + " bytes a line may take");
+    }
     if (failure) {
       throw IoError(channel, "cannot read " + fileLabel(channel, input.name) + ": " +
                                  files::systemReason(failure));

@@ -131,6 +131,7 @@ int FileReader::readLine(std::string& line, bool& got) {
       next_ = buffer_.size();
       break;
     }
+    if (buffer_.size() - next_ > MAX_LINE_BYTES) return LINE_TOO_LONG;
     if (const int failure = fill()) return failure;
   }
   // A byte-order mark some editors put at the start of a UTF-8 text file is

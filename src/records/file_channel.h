@@ -90,9 +90,14 @@ class FileReader {
   ~FileReader();
 
   // Reads one line without its line end. Returns 0 and sets `got` (false at
-  // the end of the file), or the error number. An interrupted read returns
-  // EINTR so that the caller can look at the noted signal.
+  // the end of the file), LINE_TOO_LONG, or the error number. An interrupted
+  // read returns EINTR so that the caller can look at the noted signal.
   int readLine(std::string& line, bool& got);
+
+  // The longest line read: a reply is a few words or a file name, and a file
+  // with no line end (a device, a binary) must not fill the memory.
+  static constexpr size_t MAX_LINE_BYTES = 64 * 1024;
+  static constexpr int LINE_TOO_LONG = -1;
   int32_t linesRead() const { return lines_; }
   const FileIdentity& identity() const { return identity_; }
 

@@ -10,6 +10,11 @@
 namespace report {
 namespace {
 
+// What the page may load: its own inline styles and data images, nothing
+// else; no script, no fetch, no frame, no form.
+constexpr const char* CONTENT_POLICY =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; form-action 'none'";
+
 // The page's styles: one column that fits a 1280 px screen and the printable
 // width of A4 and letter paper alike (the @page margins leave 180 mm of A4's
 // 210 mm); figures scale to the column and are never split across pages.
@@ -159,7 +164,7 @@ void filesSection(std::string& out, const std::vector<WrittenFile>& files) {
   } else {
     out += "<ul>\n";
     for (const WrittenFile& f : files) {
-      out += "<li><a href=\"" + text::escapeXml(f.path) + "\">" + text::escapeXml(f.path) + "</a>: " + text::escapeXml(f.role) +
+      out += "<li><a href=\"" + text::escapeXml(fileLink(f.path)) + "\">" + text::escapeXml(f.path) + "</a>: " + text::escapeXml(f.role) +
              "</li>\n";
     }
     out += "</ul>\n";
@@ -209,7 +214,9 @@ void sweepSection(std::string& out, const SweepReport& r) {
 
 std::string pageHead(const std::string& title) {
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+                    "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+  out += CONTENT_POLICY;
+  out += "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   out += text::escapeXml(title);
   out += "</title>\n<style>";
   out += STYLE;
@@ -222,6 +229,22 @@ std::string pageFoot(const std::string& generator) {
 }
 
 }  // namespace
+
+std::string fileLink(const std::string& relativePath) {
+  constexpr char HEX[] = "0123456789ABCDEF";
+  std::string link = "./";
+  for (const unsigned char c : relativePath) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      link += static_cast<char>(c);
+    } else {
+      link += '%';
+      link += HEX[c >> 4];
+      link += HEX[c & 15];
+    }
+  }
+  return link;
+}
 
 std::string inlineSvg(const std::string& document) {
   const auto start = document.find("<svg");

@@ -1,7 +1,8 @@
 // The report of a design as one self-contained HTML page: what was asked,
 // what the lens is, how it performs for each feed, and the files written in
 // the same run. The page holds its styles and drawings inline, fetches
-// nothing, runs no script, and prints on A4 or letter paper.
+// nothing, runs no script (its Content-Security-Policy forbids both), and
+// prints on A4 or letter paper.
 //
 // The caller hands over plain values: the options as given, the dimensions,
 // the section drawing (an SVG document, drawn by the lens writers), and per
@@ -110,6 +111,11 @@ struct SweepReport {
 };
 
 std::string sweepPage(const SweepReport& report);
+
+// The link target of a file at a path relative to the page: "./" and the
+// path with every byte but letters, digits, "-._~" and "/" percent-encoded,
+// so that no file name reads as a scheme ("javascript:", "data:") or a query.
+std::string fileLink(const std::string& relativePath);
 
 // The SVG element of a document, without its XML declaration, for inline use.
 std::string inlineSvg(const std::string& document);

@@ -17,6 +17,11 @@ std::string reasonFor(const std::filesystem::path& path, int errorNumber) {
   return "cannot read plot file '" + path.string() + "': " + std::strerror(errorNumber);
 }
 
+std::string tooLarge(const std::filesystem::path& path) {
+  return "cannot read plot file '" + path.string() + "': larger than the " +
+         std::to_string(MAX_PLOT_FILE_BYTES >> 20) + " MiB a plot file may take";
+}
+
 }  // namespace
 
 // The plot file's bytes from its start; on the first pass of a file that
@@ -30,6 +35,8 @@ class PlotFile::Source : public ByteSource {
       const ssize_t n = ::read(descriptor_, to, size);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw RenderError(reasonFor(path_, errno));
+      bytesRead_ += static_cast<std::uint64_t>(n);
+      if (bytesRead_ > MAX_PLOT_FILE_BYTES) throw RenderError(tooLarge(path_));
       if (copyTo_ >= 0 && n > 0) copy(to, static_cast<std::size_t>(n));
       return static_cast<std::size_t>(n);
     }
@@ -48,6 +55,7 @@ class PlotFile::Source : public ByteSource {
   const std::filesystem::path& path_;
   int descriptor_;
   int copyTo_;
+  std::uint64_t bytesRead_ = 0;
 };
 
 PlotFile::PlotFile(const std::filesystem::path& path) : path_(path) {
@@ -59,6 +67,11 @@ PlotFile::PlotFile(const std::filesystem::path& path) : path_(path) {
     ::close(descriptor_);
     descriptor_ = -1;
     throw RenderError(reasonFor(path, EISDIR));
+  }
+  if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > MAX_PLOT_FILE_BYTES) {
+    ::close(descriptor_);
+    descriptor_ = -1;
+    throw RenderError(tooLarge(path));
   }
   if (!S_ISREG(status.st_mode)) {
     const std::string folder = std::filesystem::temp_directory_path().string();

@@ -2,7 +2,9 @@
 // stays a buffer's worth whatever the file's size: the first finds the page
 // box, the warnings and the most bytes the page can take; the second writes
 // the page to a stream. A plot file that is not a regular file (a pipe) is
-// kept in an unnamed temporary file during the first pass.
+// kept in an unnamed temporary file during the first pass. A plot file, or
+// what a pipe gives, may take MAX_PLOT_FILE_BYTES: the program's own plot
+// files take well under a megabyte, and a device such as /dev/zero never ends.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,8 @@ class RenderError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+inline constexpr std::uint64_t MAX_PLOT_FILE_BYTES = std::uint64_t{64} << 20;
 
 // What the first pass found.
 struct PagePlan {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace sweep {
@@ -24,6 +25,16 @@ struct Block {
 };
 
 }  // namespace
+
+void startHelpers(std::vector<std::jthread>& threads, unsigned count, const std::function<void()>& work) {
+  for (unsigned j = 0; j < count; ++j) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      return;  // the system gives no more threads (memory, a process limit): fewer do the work
+    }
+  }
+}
 
 unsigned jobsFor(unsigned requested) {
   if (requested > 0) return requested;
@@ -74,7 +85,7 @@ RunOutcome runPoints(std::size_t count, std::size_t parameters,
     };
     {
       std::vector<std::jthread> helpers;
-      for (unsigned j = 1; j < jobs; ++j) helpers.emplace_back(work, false);
+      startHelpers(helpers, jobs - 1, [&] { work(false); });
       work(true);
     }
     // Only the unbroken run of finished points from the block's start is handed on.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "sweep/design_case.h"
@@ -45,6 +46,11 @@ RunOutcome runPoints(std::size_t count, std::size_t parameters,
                      const std::function<void(std::size_t, std::span<double>)>& pointAt,
                      const Evaluator& evaluator, const RunControl& control,
                      const std::function<void(std::size_t, std::span<const double>, const std::vector<Row>&)>& consume);
+
+// Starts up to `count` threads running `work`, as many as the system gives:
+// where it can make no more (memory for their stacks, a process limit), the
+// threads already started, and the caller, do the work.
+void startHelpers(std::vector<std::jthread>& threads, unsigned count, const std::function<void()>& work);
 
 // The number of threads for `--jobs N`: N, or every core for 0.
 unsigned jobsFor(unsigned requested);

@@ -14,6 +14,7 @@ bool notNegative(double v) { return v >= 0.0; }
 bool aboveOne(double v) { return v > 1.0; }
 bool anyNumber(double v) { return std::isfinite(v); }
 bool beamwidth(double v) { return v > 0.0 && v < 360.0; }
+bool frequency(double v) { return v >= pipeline::MIN_FREQUENCY_GHZ && v <= pipeline::MAX_FREQUENCY_GHZ; }
 
 constexpr ParameterInfo PARAMETERS[] = {
     {Parameter::Eps, "eps", "--eps", Measure::None, "a dielectric constant above 1", aboveOne},
@@ -27,7 +28,8 @@ constexpr ParameterInfo PARAMETERS[] = {
     {Parameter::CenterThickness, "center-thickness", "--center-thickness", Measure::Length,
      "a number above 0", positive},
     {Parameter::Center, "center", "--center", Measure::Length, "a number", anyNumber},
-    {Parameter::Frequency, "frequency", "--frequency", Measure::Frequency, "a number above 0", positive},
+    {Parameter::Frequency, "frequency", "--frequency", Measure::Frequency, pipeline::FREQUENCY_RANGE,
+     frequency},
     {Parameter::LossTangent, "loss-tangent", "--loss-tangent", Measure::None, "a number of 0 or more",
      notNegative},
     {Parameter::FeedBeamwidth, "feed-beamwidth", "--feed", Measure::Degrees,

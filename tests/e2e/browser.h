@@ -121,8 +121,12 @@ addEventListener('load', () => {
 });
 </script>
 )";
-  const auto end = page.rfind("</body>");
-  return page.substr(0, end) + script + page.substr(end);
+  // The page's own policy forbids every script: the copy goes without it.
+  std::string copy = page;
+  const auto policy = copy.find("<meta http-equiv=\"Content-Security-Policy\"");
+  if (policy != std::string::npos) copy.erase(policy, copy.find('>', policy) + 1 - policy);
+  const auto end = copy.rfind("</body>");
+  return copy.substr(0, end) + script + copy.substr(end);
 }
 
 inline Layout readLayout(const std::string& dom) {

@@ -292,7 +292,7 @@ TEST(DesignCommand, BadCommandLines) {
       {lens + "--step 1 --surface sphere --center -1e300",
        "--center: a length of at most 1e150 is expected, got '-1e300'"},
       {lens + "--step 1 --stl a.stl --scale 1e300", "--scale: a scale of at most 1.8..."},
-      {"--side inner --eps 2.56 --radius 1e140 --edge-distance 1e140 --edge-thickness 1e139 --samples 11 --stl a.stl",
+      {"--side inner --eps 2.56 --radius 1e60 --edge-distance 1e60 --edge-thickness 1e59 --samples 11 --stl a.stl",
        "--scale: a scale of at most 1.8..."},
       // Levels that describe no feed
       {lens + "--step 1 --aperture 30,10", "--aperture: " + level + "'30,10'"},

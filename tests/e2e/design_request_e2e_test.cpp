@@ -64,7 +64,7 @@ TEST(DesignRequest, TheReportListsEveryFileOfTheRun) {
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string page = readFile(folder.name("r.html"));
   for (const char* file : {"lens.csv", "cuts.csv", "cuts.svg"}) {
-    EXPECT_NE(page.find(std::string("<a href=\"") + file + "\">"), std::string::npos) << file;
+    EXPECT_NE(page.find(std::string("<a href=\"./") + file + "\">"), std::string::npos) << file;
   }
 }
 

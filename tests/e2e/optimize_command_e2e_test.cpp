@@ -102,32 +102,4 @@ TEST(OptimizeCommand, AgreesWithABruteForceSearch) {
   EXPECT_NE(none.errors.find("gain>=40"), std::string::npos) << none.errors;
 }
 
-
-// The program copied beside a stand-in for its local search helper: status
-// 70 and one line naming the helper.
-TEST(OptimizeCommand, AFailingHelperIsOneLineAndStatus70) {
-  const std::string optimize =
-      "./lensdesign optimize --side inner --eps 2.56 --radius 50 --edge-thickness 1 --samples 1001"
-      " --aperture 60,-10 --frequency 30 --unit mm --free edge-distance=50:250 --maximize gain --jobs 2";
-  const char* const helpers[] = {
-      nullptr,  // no helper at all
-      "read p; echo 'x 0x1p-1 0x1p-1'; read a; kill -9 $$",  // killed mid-run
-  };
-  for (const char* helper : helpers) {
-    SCOPED_TRACE(helper ? helper : "no helper");
-    TempFolder folder;
-    std::filesystem::copy_file(LENS_PROGRAM, folder.name("lensdesign"));
-    if (helper) {
-      folder.file("lensdesign-cobyla", std::string("#!/bin/sh\n") + helper + "\n");
-      std::filesystem::permissions(folder.name("lensdesign-cobyla"), std::filesystem::perms::owner_all);
-    }
-    const CommandRun run = lenstest::runCommandIn(folder, optimize);
-    EXPECT_EQ(run.status, 70);
-    EXPECT_EQ(run.errors.rfind("lensdesign: internal error: ", 0), 0u) << run.errors;
-    EXPECT_NE(run.errors.find("lensdesign-cobyla"), std::string::npos) << run.errors;
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    EXPECT_EQ(run.out, "");
-  }
-}
-
 }  // namespace

@@ -97,7 +97,7 @@ TEST(PatternCommand, RefusesBadInputWithOneLineAndItsStatus) {
        "lensdesign: --aperture-field: 'field.csv' line 3: a radius of 0 or more is expected, got '-1'"},
       {"rho,amplitude\n0,1\n", "--frequency 30 --unit mm", 64,
        "lensdesign: --aperture-field: 'field.csv' at least 2 radii are expected"},
-      {uniformDisc(), "--frequency 0 --unit mm", 64, "lensdesign: --frequency: a number above 0 is expected, got '0'"},
+      {uniformDisc(), "--frequency 0 --unit mm", 64, "lensdesign: --frequency: a frequency from 1e-6 to 1e6 GHz is expected, got '0'"},
       {uniformDisc(), "--frequency 30 --unit ft", 64, "lensdesign: --unit: mm, cm, m or in is expected, got 'ft'"},
       {uniformDisc(), "--frequency 30 --unit mm --theta-step 0", 64,
        "lensdesign: --theta-step: a step from 0.001 to 90 degrees is expected, got '0'"},

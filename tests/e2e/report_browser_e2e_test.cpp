@@ -98,7 +98,7 @@ TEST_F(ReportInBrowser, ReportOfTwoFeedsLoadsCleanWithEveryFigureOnThePage) {
   // Each file of the run is linked by its name beside the page.
   const std::string page = lenstest::readFile(folder_.name("report.html"));
   for (const char* file : {"lens.csv", "lens.svg", "lens.json"}) {
-    EXPECT_NE(page.find(std::string("<a href=\"") + file + "\">"), std::string::npos) << file;
+    EXPECT_NE(page.find(std::string("<a href=\"./") + file + "\">"), std::string::npos) << file;
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(ReportInBrowser, SweepReportLoadsCleanWithItsRowsAndTheBestDesign) {
                                    "chart.budget", "chart.aperture", "chart.pattern"});
   const std::string page = lenstest::readFile(folder_.name("sweep.html"));
   for (const char* file : {"rows.csv", "rows.json", "chart.svg"}) {
-    EXPECT_NE(page.find(std::string("<a href=\"") + file + "\">"), std::string::npos) << file;
+    EXPECT_NE(page.find(std::string("<a href=\"./") + file + "\">"), std::string::npos) << file;
   }
 
   // The rows are the sweep's JSON; the best design is what `design` gives at the best point.

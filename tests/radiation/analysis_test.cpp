@@ -282,3 +282,20 @@ TEST(Analysis, CallsFromManyThreadsAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop asked for between samplings ends the analysis; one never asked for
+// leaves it as it was.
+TEST(AnalysisStop, EndsTheAnalysisWhenTheCheckSaysSo) {
+  radiation::AnalysisRequest request = requestFor({feedOf("gauss:60,-10"), feedOf("cosq:30,-10")});
+  int asked = 0;
+  request.stopRequested = [&asked] { return ++asked == 2; };
+  EXPECT_THROW(radiation::analyse(flatInner(2.56, 10, 10), request), radiation::Stopped);
+  EXPECT_EQ(asked, 2);
+  request.stopRequested = [] { return false; };
+  const auto analysis = radiation::analyse(flatInner(2.56, 10, 10), request);
+  EXPECT_TRUE(analysis.ok()) << analysis.failure;
+}
+
+}  // namespace

@@ -179,8 +179,48 @@ TEST(FarField, RefusesWhatItCannotIntegrate) {
   const struct {
     ApertureField field;
     double wavelength, step;
-  } cases[] = {{negative, 1.0, 0.1}, {good, 0.0, 0.1}, {good, NAN, 0.1}, {good, 1.0, 0.0}, {good, 1.0, 91.0}};
+  } cases[] = {{negative, 1.0, 0.1}, {good, 0.0, 0.1}, {good, NAN, 0.1}, {good, 1.0, 0.0}, {good, 1.0, 91.0},
+                {good, 10.0 / 2000.001, 0.1}};
   for (const auto& c : cases) EXPECT_THROW(farField(c.field, c.wavelength, c.step), std::invalid_argument);
+}
+
+// The electrical size: wavelengths across (the diameter over the wavelength)
+// and turns of the phase, each checked against its cap on both sides.
+TEST(FarField, ElectricalSizeHasCapsOnWavelengthsAndPhaseTurns) {
+  // Steps of a third of a turn: three samples per turn, each step the short way round.
+  const auto turning = [](double turns) {
+    return [turns](double t) { return 2.0 * PI * turns * t; };
+  };
+  const struct {
+    const char* what;
+    ApertureField field;
+    double wavelength;
+    std::string problem;  // a part of it; empty: computed
+  } cases[] = {
+      {"2000 across", disc(2000.0, 5, uniform, uniform), 1.0, ""},
+      {"2000.1 across", disc(2000.1, 5, uniform, uniform), 1.0, "2000.1 wavelengths across; at most 2000"},
+      {"1e8 across, two rows", disc(1e8, 2, uniform, uniform), 1.0, "1e+08 wavelengths across"},
+      {"999 turns", disc(10.0, 2998, uniform, uniform, turning(999.0)), 1.0, ""},
+      {"1001 turns", disc(10.0, 3004, uniform, uniform, turning(1001.0)), 1.0, "turns 1001 times"},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = radiation::electricalSizeProblem(c.field, c.wavelength);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "") << c.what;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+    }
+  }
+}
+
+// A stop asked for ends the computation within a few hundred angles.
+TEST(FarField, StopsWhenTheCheckSaysSo) {
+  const ApertureField field = disc(20.0, 21, uniform, uniform);
+  int asked = 0;
+  const radiation::StopCheck stopAtThirdAsk = [&asked] { return ++asked == 3; };
+  EXPECT_THROW(farField(field, WAVELENGTH, 0.01, stopAtThirdAsk), radiation::Stopped);
+  EXPECT_EQ(asked, 3);
+  EXPECT_NO_THROW(farField(field, WAVELENGTH, 0.01, [] { return false; }));
 }
 
 }  // namespace

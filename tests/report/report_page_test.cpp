@@ -120,14 +120,14 @@ TEST(ReportPage, ShowsWhatIsGivenEscapedAndFetchesNothing) {
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(page.find("<code>a&lt;b&gt;&amp;c.csv</code>"), std::string::npos);
   EXPECT_NE(page.find("<code>table:&quot;horn&quot;.csv</code>"), std::string::npos);
-  EXPECT_NE(page.find("<a href=\"a&lt;b&gt;&amp;c.csv\">"), std::string::npos);
-  EXPECT_NE(page.find("<a href=\"sub/lens.svg\">"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"./a%3Cb%3E%26c.csv\">a&lt;b&gt;&amp;c.csv</a>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"./sub/lens.svg\">"), std::string::npos);
   EXPECT_EQ(page.find("a<b>"), std::string::npos);
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_EQ(page.find("<?xml"), std::string::npos);
   EXPECT_EQ(page.find(" src="), std::string::npos);
   EXPECT_EQ(page.find("url(http"), std::string::npos);
-  EXPECT_EQ(std::regex_replace(page, std::regex("xmlns=\"http://www.w3.org/2000/svg\""), "").find("http"),
+  EXPECT_EQ(std::regex_replace(page, std::regex("xmlns=\"http://www.w3.org/2000/svg\"|http-equiv="), "").find("http"),
             std::string::npos);
   const std::pair<const char*, const char*> cells[] = {{"/design/center_thickness", "9.570226"},
                                                        {"/design/f_over_d", "0.4543"},
@@ -141,6 +141,40 @@ TEST(ReportPage, ShowsWhatIsGivenEscapedAndFetchesNothing) {
   EXPECT_NE(page.find("left out: needs --frequency and --unit"), std::string::npos);
   EXPECT_NE(page.find("@media print"), std::string::npos);
   EXPECT_NE(page.find("@page"), std::string::npos);
+}
+
+// A file's link is the path beside the page, percent-encoded: no name can
+// become a scheme, a query, a fragment or leave the attribute.
+TEST(ReportPage, FileLinksAreRelativeAndCarryNoScheme) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"lens.csv", "./lens.csv"},
+      {"sub/lens-1_a~.svg", "./sub/lens-1_a~.svg"},
+      {"../up.json", "./../up.json"},
+      {"javascript:alert(1)", "./javascript%3Aalert%281%29"},
+      {"data:text/html,x", "./data%3Atext/html%2Cx"},
+      {"a b?c#d\"e'.csv", "./a%20b%3Fc%23d%22e%27.csv"},
+      {"\xc3\xa9t\xe9.csv", "./%C3%A9t%E9.csv"},
+      {"", "./"},
+  };
+  for (const auto& [path, link] : cases) EXPECT_EQ(report::fileLink(path), link) << path;
+
+  report::DesignReport r = sample();
+  r.files = {{"javascript:alert(1)", "the samples (CSV)"}};
+  const std::string page = report::designPage(r);
+  EXPECT_EQ(page.find("href=\"javascript"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"./javascript%3Aalert%281%29\">javascript:alert(1)</a>"), std::string::npos);
+}
+
+// The page forbids scripts and fetches to whatever may be pasted into it.
+TEST(ReportPage, ContentPolicyForbidsScriptsAndFetches) {
+  const std::string policy =
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
+      "img-src data:; form-action 'none'\">";
+  for (const std::string& page : {report::designPage(sample()), report::sweepPage(sweepSample())}) {
+    const auto meta = page.find(policy);
+    ASSERT_NE(meta, std::string::npos);
+    EXPECT_LT(meta, page.find("<style>"));  // before anything it governs
+  }
 }
 
 // The sweep's rows keyed by their place in the sweep's JSON, the best one
@@ -158,7 +192,7 @@ TEST(ReportPage, SweepShowsRowsBestPointAndItsDesign) {
   ASSERT_NE(feed, std::string::npos);
   EXPECT_TRUE(sweep < best && best < drawing && drawing < feed && feed < files);
   EXPECT_NE(page.find("data-key=\"/design/center_thickness\">9.570226</td>"), std::string::npos);
-  EXPECT_NE(page.find("<a href=\"rows.csv\">"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"./rows.csv\">"), std::string::npos);
 }
 
 void expectDrawingsWellFormedWithUniqueIds(const std::string& page, std::size_t count) {

@@ -1,0 +1,130 @@
+// Work bounded by the inputs: files that never end, files and lines too
+// large, lenses too many wavelengths across, too many feeds and angles, and
+// more threads than the system gives are refused or worked around, under a
+// 1 GiB address space, with one line and a usage (64) or input/output (2)
+// status, never an allocation failure (70). A stop signal is seen during a
+// long far-field computation.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "run_program.h"
+
+namespace {
+
+using lenstest::runCommandIn;
+using lenstest::TempFolder;
+
+// The address space of the memory cases: more than any legal run takes.
+const std::string UNDER_1_GIB = "ulimit -v 1048576 && '" LENS_PROGRAM "' ";
+
+const std::string LENS = "--side inner --eps 2.56 --radius 20 --edge-distance 30 --edge-thickness 2 --samples 11";
+const std::string AT_30_GHZ = " --frequency 30 --unit mm";
+
+std::string feeds(int count) {
+  std::string options;
+  for (int i = 0; i < count; ++i) options += " --feed gauss:30,-12";
+  return options;
+}
+
+TEST(BoundedWork, InputsThatCannotBeHeldOrComputedAreRefusedUnder1GiB) {
+  struct Case {
+    const char* what;
+    std::string arguments;
+    int status;
+    std::string message;  // a part of the one line on standard error
+  } const cases[] = {
+      {"a feed table that never ends", "design " + LENS + AT_30_GHZ + " --feed table:/dev/zero", 2,
+       "cannot read '/dev/zero': not a regular file"},
+      {"an aperture field that never ends", "pattern --aperture-field /dev/zero --frequency 30 --unit mm", 2,
+       "cannot read '/dev/zero': not a regular file"},
+      {"a plot file that never ends", "svg /dev/zero -o pages", 2, "larger than the 64 MiB a plot file may take"},
+      {"a plot file over the cap", "svg big.plt", 2, "'big.plt': larger than the 64 MiB a plot file may take"},
+      {"a reply file with no line end", "--replies /dev/zero", 2,
+       "/dev/zero line 1: a line longer than the 65536 bytes a line may take"},
+      {"a field reaching 1e8 mm", "pattern --aperture-field far.csv --frequency 30 --unit mm", 64,
+       "wavelengths across; at most 2000 can be computed"},
+      {"a field at 1e8 GHz", "pattern --aperture-field near.csv --frequency 1e8 --unit mm", 64,
+       "a frequency above 0 and at most 1e6 GHz"},
+      {"a design at 1e300 GHz", "design " + LENS + " --frequency 1e300 --unit mm --feed gauss:30,-12", 64,
+       "a frequency above 0 and at most 1e6 GHz"},
+      {"a lens 20000 wavelengths across", "design " + LENS + " --frequency 150000 --unit mm" + feeds(1) +
+       " --pattern cuts.csv", 64, "a lens at most 2000 wavelengths across for its far-field cuts is expected"},
+      {"20 feeds", "design " + LENS + AT_30_GHZ + feeds(20) + " --theta-step 0.001 --pattern cuts.csv", 64,
+       "at most 16 feeds are expected, got 20"},
+      {"3 feeds at the finest step", "design " + LENS + AT_30_GHZ + feeds(3) + " --theta-step 0.001 --pattern cuts.csv",
+       64, "at most 200000 angles over the cuts of every feed is expected, got 270003"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.file("far.csv", "rho,amplitude\n0,1\n1e8,1\n");
+    folder.file("near.csv", "rho,amplitude\n0,1\n10,1\n");
+    std::filesystem::resize_file(folder.file("big.plt", ""), (std::uintmax_t{64} << 20) + 1);  // sparse
+    const lenstest::CommandRun run = runCommandIn(folder, UNDER_1_GIB + c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+    EXPECT_EQ(run.errors.find("bad_alloc"), std::string::npos) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(folder.name("cuts.csv"))) << c.what;
+  }
+}
+
+TEST(BoundedWork, MoreJobsThanTheSystemGivesThreadsRunOnFewer) {
+  // 1024 threads' stacks do not fit in 1 GiB of address space.
+  TempFolder folder;
+  const lenstest::CommandRun run = runCommandIn(
+      folder, UNDER_1_GIB + "sweep --side inner --radius 20 --edge-thickness 2 --samples 11 --eps 2.56"
+                            " --vary edge-distance=20:40:5 --jobs 1024 --quiet --csv rows.csv");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(folder.name("rows.csv")));
+}
+
+// Starts the program with a shell command line; returns its process id.
+pid_t startProgram(const TempFolder& folder, const std::string& arguments) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
+    const std::string line = "exec '" LENS_PROGRAM "' " + arguments + " 2> errors.txt";
+    ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    ::_exit(98);
+  }
+  return pid;
+}
+
+// The exit status once the program ends, or -1 after `seconds`.
+int statusWithin(pid_t pid, int seconds) {
+  for (int tries = 0; tries < seconds * 10; ++tries) {
+    int raw = 0;
+    if (::waitpid(pid, &raw, WNOHANG) == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST(BoundedWork, SigtermDuringALongFarFieldEndsTheRunSoon) {
+  // The largest field the pattern takes, at the finest step: its whole
+  // computation takes far longer than the wait below allows.
+  TempFolder folder;
+  std::string field = "rho,amplitude,phase_deg\n";
+  for (int i = 0; i <= 2000; ++i) field += std::to_string(i * 0.5) + ",1," + std::to_string((i % 2) * 179) + "\n";
+  folder.file("wide.csv", field);
+  const pid_t pid = startProgram(folder, "pattern --aperture-field wide.csv --frequency 299.792458 --unit mm"
+                                         " --theta-step 0.001 --pattern cuts.csv");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the computation
+  ::kill(pid, SIGTERM);
+  const int status = statusWithin(pid, 15);
+  ASSERT_NE(status, -1) << "the run went on 15 s after SIGTERM";
+  EXPECT_EQ(status, 143);
+  EXPECT_EQ(lenstest::readFile(folder.name("errors.txt")), "lensdesign: stopped by SIGTERM; no file was changed\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.name("cuts.csv")));
+}
+
+}  // namespace
