@@ -370,8 +370,8 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
       result.gainDbi = *result.directivityDbi + spillover + fig.reflection + fig.dielectric;
     }
     if (!finiteFigures(result)) {
-      analysis.failure = format("feed %zu: its budget is beyond what can be computed (a wavelength far larger than "
-                                "the lens, or a feed that sends too little power onto it)", f + 1);
+      analysis.failure = fmt::format("feed {}: its budget is beyond what can be computed (a wavelength far larger "
+                                     "than the lens, or a feed that sends too little power onto it)", f + 1);
       analysis.feeds.clear();
       return analysis;
     }
