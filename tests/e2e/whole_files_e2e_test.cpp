@@ -102,7 +102,8 @@ TEST(WholeFiles, AnInterruptLeavesEveryFileAsItWas) {
     for (const char* name : {"a.csv", "a.stl", "a.svg"}) folder.file(name, std::string("earlier ") + name);
     fs::copy_file(plots.name("large.plt"), folder.name("a.plt"));
     lenstest::RunningProgram command(folder, {.arguments = c.arguments});
-    ASSERT_TRUE(temporaryGrows(command.pid(), folder.path(), 4u << 20)) << c.name << ": no temporary file of 4 MiB within a minute";
+    ASSERT_TRUE(temporaryGrows(command.pid(), folder.path(), 4u << 20))
+        << c.name << ": no temporary file of 4 MiB within a minute";
     command.signal(c.signal);
     const ProgramRun run = command.wait();
     EXPECT_EQ(run.status, c.status) << c.name;
