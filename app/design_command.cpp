@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,15 +50,29 @@ std::vector<OutputName> outputNames(const pipeline::Outputs& o) {
           {"--report", o.report, Content::Text}};
 }
 
-// Claims every file named before any work: names that give one file two
-// roles, or binary content to standard output, are command-line errors.
-void claimOutputs(files::OutputFiles& files, const pipeline::Outputs& outputs) {
+}  // namespace
+
+// Claims every file read, then every file named, before any work: names that
+// give one file two roles, or binary content to standard output, are
+// command-line errors.
+void claimDesignFiles(files::OutputFiles& files, const pipeline::DesignRequest& request) {
   try {
-    for (const OutputName& output : outputNames(outputs)) files.claim(fileOf(output.option), output.path, output.content);
+    claimFeedTables(files, request);
+    for (const OutputName& output : outputNames(request.outputs)) {
+      files.claim(fileOf(output.option), output.path, output.content);
+    }
   } catch (const files::OutputRefusal& refusal) {
     throw CLI::ValidationError(refusal.what());
   }
 }
+
+void checkDesignFiles(const pipeline::DesignRequest& request) {
+  std::ostringstream quiet;
+  files::OutputFiles files(quiet, quiet);
+  claimDesignFiles(files, request);
+}
+
+namespace {
 
 lens::Design movedAlongAxis(lens::Design design, double shift) {
   for (auto& s : design.samples) {
@@ -153,7 +168,7 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   if (!request.outputs.stepFile.empty() && !stepAvailable()) {
     throw CLI::ValidationError("--step-file", stepUnavailableReason());
   }
-  claimOutputs(files, request.outputs);
+  claimDesignFiles(files, request);
   readFeedTables(request);
   request.analysis.stopRequested = [] { return files::pendingStopSignal() != 0; };
   const pipeline::DesignRun run = pipeline::run(request);

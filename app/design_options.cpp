@@ -76,6 +76,10 @@ CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected
   });
 }
 
+CLI::Validator fileName() {
+  return expecting("a file name", [](const std::string& text) { return !text.empty(); });
+}
+
 std::string feedRefusal(const std::string& text) {
   const auto comma = text.find(',');
   const auto beamwidth = readNumber(text.substr(0, comma));
@@ -128,19 +132,20 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
                       ->transform(wholeBetween(2, o.limits.samples));
   step->excludes(samples);
 
-  design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)");
-  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid");
+  design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)")->transform(fileName());
+  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid")->transform(fileName());
   design.add_option("--segments", o.segments, "STL facets around the axis (default 180)")
       ->transform(wholeBetween(3, o.limits.segments))
       ->needs(stl);
   design.add_option("--scale", o.scale, "STL coordinate factor (default 1)")
       ->transform(positive)
       ->needs(stl);
-  auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG");
+  auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG")->transform(fileName());
   design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
       ->transform(wholeBetween(1, MAX_SAMPLES))
       ->needs(svg);
-  design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page");
+  design.add_option("--report", o.report, "Write the design's report as one self-contained HTML page")
+      ->transform(fileName());
   design.add_option("--aperture", o.apertures, "Aperture budget for a feed BW,LEVEL (repeatable)")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -159,8 +164,10 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
       ->excludes(radius);
   design.add_option("--density", o.density, "Material density in g/cm^3, for the mass")->transform(numberWhere(
       "a density above 0 and at most 100 g/cm^3", [](double v) { return v > 0.0 && v <= pipeline::MAX_DENSITY; }));
-  design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file");
-  design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline");
+  design.add_option("--step-file", o.stepFile, "Write the lens as an exact solid in a STEP file")
+      ->transform(fileName());
+  design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline")
+      ->transform(fileName());
   design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")
       ->transform(oneOf({"feed", "vertex"}, "feed or vertex"));
 }

@@ -85,5 +85,7 @@ CLI::Validator frequencyRange();
 CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept);
 CLI::Validator wholeBetween(int64_t low, int64_t high);
 CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected);
+// A file's name: an empty one names no file and is refused, not ignored.
+CLI::Validator fileName();
 
 }  // namespace app

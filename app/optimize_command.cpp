@@ -123,7 +123,9 @@ int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
     corner.push_back(free.low);
   }
   checkParameters(request, s.run, bounds, "--free");
-  if (const int status = runCatchingStops([&] { return readFeedTables(request), files::EXIT_DONE; })) return status;
+  // The files read and written are checked before the search, not after it.
+  const auto readInputs = [&] { return checkDesignFiles(request), readFeedTables(request), files::EXIT_DONE; };
+  if (const int status = runCatchingStops(readInputs)) return status;
   pipeline::DesignRequest rows = request;
   rows.analysis.wantField = false;
   if (!s.run.patterns) rows.patternStepDeg.reset();

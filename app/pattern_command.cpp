@@ -67,10 +67,13 @@ void refuseTooLarge(const PatternOptions& o, const radiation::ApertureField& fie
 int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   claimPatternOutputs(files, o);
   const files::WholeFile field = files::readWholeFile(o.fieldFile);
-  if (!field.read()) throw files::StopRun(files::EXIT_IO_ERROR, "cannot read '" + o.fieldFile + "': " + field.reason);
+  if (!field.read()) {
+    throw files::StopRun(files::EXIT_IO_ERROR, "cannot read " + files::quoted(o.fieldFile) + ": " + field.reason);
+  }
   const radiation::FieldReading reading = radiation::readApertureFieldCsv(field.bytes);
   if (!reading.error.empty()) {
-    throw CLI::ValidationError("--aperture-field", "'" + o.fieldFile + "' " + reading.error);
+    // The line quoted may hold any byte: shown escaped, as the file's name is.
+    throw CLI::ValidationError("--aperture-field", files::quoted(o.fieldFile) + " " + files::escaped(reading.error));
   }
   const double wavelength = numeric::SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
   refuseTooLarge(o, reading.field, wavelength);
@@ -86,7 +89,8 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
 
   // With a file on standard output the summary goes to standard error.
   files.summary() << fmt::format("Aperture field {}: diameter {:.6g} {}, {:.6g} GHz (wavelength {:.6g} {})\n",
-                                 o.fieldFile, figures.apertureDiameter, o.unit, o.frequencyGhz, wavelength, o.unit)
+                                 files::escaped(o.fieldFile), figures.apertureDiameter, o.unit, o.frequencyGhz,
+                                 wavelength, o.unit)
                   << radiation::figuresSummary(figures);
 
   if (!o.pattern.empty()) {
@@ -118,14 +122,21 @@ void addPatternCommand(CLI::App& cli, int& status) {
   auto o = std::make_shared<PatternOptions>();
   command->add_option("--aperture-field", o->fieldFile, "CSV of rho,amplitude[,amplitude_h][,phase_deg]")
       ->required()
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->transform(fileName());
   command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->transform(frequencyRange());
   command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
       ->required()
       ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
-  command->add_option("--pattern", o->pattern, "Write the cuts as CSV (- for standard output)")->type_name("FILE");
-  command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart (- for standard output)")->type_name("FILE");
-  command->add_option("--json", o->json, "Write the figures as JSON (- for standard output)")->type_name("FILE");
+  command->add_option("--pattern", o->pattern, "Write the cuts as CSV (- for standard output)")
+      ->type_name("FILE")
+      ->transform(fileName());
+  command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart (- for standard output)")
+      ->type_name("FILE")
+      ->transform(fileName());
+  command->add_option("--json", o->json, "Write the figures as JSON (- for standard output)")
+      ->type_name("FILE")
+      ->transform(fileName());
   command->add_option("--theta-step", o->thetaStep, "Angle step of the cuts in degrees (default 0.05)")
       ->transform(numberWhere("a step from 0.001 to 90 degrees",
                           [](double v) { return v >= MIN_THETA_STEP && v <= 90.0; }));

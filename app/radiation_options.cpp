@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "files/exit_status.h"
+#include "files/messages.h"
 #include "radiation/feed.h"
 #include "files/output_files.h"
 #include "files/whole_file.h"
@@ -18,7 +19,7 @@ CLI::Validator feedModel() {
       [](std::string& text) {
         const auto read = radiation::readFeedText(text);
         const auto* refusal = std::get_if<std::string>(&read);
-        return refusal ? *refusal + ", got '" + text + "'" : std::string();
+        return refusal ? *refusal + ", got " + files::quoted(text) : std::string();
       },
       "", "");
 }
@@ -45,9 +46,14 @@ void addRadiationOptions(CLI::App& design, RadiationOptions& r) {
       ->needs(frequency);
   design.add_option("--matching", r.matching, "Quarter-wave matching layer on the inner, outer or both faces")
       ->transform(oneOf({"inner", "outer", "both"}, "inner, outer or both"));
-  design.add_option("--json", r.json, "Write the design and its budget as JSON (- for standard output)");
-  design.add_option("--pattern", r.pattern, "Write the far-field cuts of every feed as CSV")->needs(frequency);
-  design.add_option("--pattern-svg", r.patternSvg, "Write the far-field cuts as an SVG chart")->needs(frequency);
+  design.add_option("--json", r.json, "Write the design and its budget as JSON (- for standard output)")
+      ->transform(fileName());
+  design.add_option("--pattern", r.pattern, "Write the far-field cuts of every feed as CSV")
+      ->transform(fileName())
+      ->needs(frequency);
+  design.add_option("--pattern-svg", r.patternSvg, "Write the far-field cuts as an SVG chart")
+      ->transform(fileName())
+      ->needs(frequency);
   design.add_option("--theta-step", r.thetaStep, "Angle step of the far-field cuts in degrees (default 0.05)")
       ->transform(numberWhere("a step from 0.001 to 90 degrees", [](double v) { return v >= 0.001 && v <= 90.0; }))
       ->needs(frequency);
@@ -80,13 +86,24 @@ void addLosses(pipeline::DesignRequest& request, const RadiationOptions& r) {
   request.analysis.matching = matchingOf(r.matching);
 }
 
+void claimFeedTables(files::OutputFiles& files, const pipeline::DesignRequest& request) {
+  for (const radiation::Feed& feed : request.analysis.feeds) {
+    if (feed.model == "table") files.claimInput(FEED_TABLE_ROLE, feed.file);
+  }
+}
+
 void readFeedTables(pipeline::DesignRequest& request) {
   for (radiation::Feed& feed : request.analysis.feeds) {
     if (feed.model != "table" || feed.pattern) continue;
     const files::WholeFile file = files::readWholeFile(feed.file);
-    if (!file.read()) throw files::StopRun(files::EXIT_IO_ERROR, "cannot read '" + feed.file + "': " + file.reason);
+    if (!file.read()) {
+      throw files::StopRun(files::EXIT_IO_ERROR, "cannot read " + files::quoted(feed.file) + ": " + file.reason);
+    }
     const auto table = radiation::readFeedTable(file.bytes, feed.file);
-    if (const auto* refusal = std::get_if<std::string>(&table)) throw CLI::ValidationError("--feed", *refusal);
+    // The refusal quotes the file's name and a line, which may hold any byte.
+    if (const auto* refusal = std::get_if<std::string>(&table)) {
+      throw CLI::ValidationError("--feed", files::escaped(*refusal));
+    }
     feed = radiation::tableFeed(std::get<radiation::FeedTable>(table), feed.file);
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/design_options.h"
+#include "files/output_files.h"
 
 namespace app {
 
@@ -28,6 +29,13 @@ void addRadiationOptions(CLI::App& design, RadiationOptions& radiation);
 void addFeeds(pipeline::DesignRequest& request, const DesignOptions& options, const RadiationOptions& radiation);
 // The loss tangent and the matching layers.
 void addLosses(pipeline::DesignRequest& request, const RadiationOptions& radiation);
+
+// What a feed table is called in a refusal that names two roles of one file.
+inline constexpr const char* FEED_TABLE_ROLE = "a feed table to read";
+
+// Claims every feed table's file as an input of the run: no output may be it.
+// Two feeds may read one table.
+void claimFeedTables(files::OutputFiles& files, const pipeline::DesignRequest& request);
 
 // Reads every table feed of the request from its file. A file that cannot be
 // read stops the run (status 2) with the system's reason; a malformed one is

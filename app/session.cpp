@@ -2,6 +2,9 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/prefixed_input.h"
 #include "app/svg_pages.h"
@@ -23,12 +26,14 @@ namespace {
 // line says why it stopped).
 class SvgPages {
  public:
-  explicit SvgPages(std::ostream& errors) : errors_(errors) {}
+  SvgPages(std::ostream& errors, const records::Channels& channels, std::optional<std::string> replyFile)
+      : errors_(errors), channels_(channels), replyFile_(std::move(replyFile)) {}
 
   void plotFileClosed(const std::string& plotFile) {
     if (files::pendingStopSignal() != 0) return;
     try {
       files::OutputFiles files(errors_, errors_);
+      claimReplyFiles(files);
       files.claimInput(PLOT_FILE_ROLE, plotFile);
       files.claim(pageRole(plotFile), svg::svgNameFor(plotFile).string(), files::Content::Text);
       if (writePage(files, plotFile, errors_)) {
@@ -44,7 +49,17 @@ class SvgPages {
   bool failed() const { return failed_; }
 
  private:
+  // The reply files read, named by --replies or at the console: no page may be one.
+  void claimReplyFiles(files::OutputFiles& files) const {
+    if (replyFile_) files.claimInput(REPLY_FILE_ROLE, *replyFile_);
+    const std::string open = channels_.inputName(records::REPLY_FILE);
+    if (!open.empty()) files.claimInput(REPLY_FILE_ROLE, open);
+  }
+
+  static constexpr const char* REPLY_FILE_ROLE = "the reply file";
   std::ostream& errors_;
+  const records::Channels& channels_;
+  std::optional<std::string> replyFile_;
   bool failed_ = false;
 };
 
@@ -61,7 +76,7 @@ int runSession(const SessionOptions& options, std::istream& console, std::ostrea
   records::DialogueIo io(channels, replies);
   graph::PlotDialogue plots(io, plot);
   auto state = std::make_unique<dialogue::DesignState>();
-  SvgPages pages(errors);
+  SvgPages pages(errors, channels, options.replyFile);
   if (options.svgPages) {
     // Every plot file closed, also on the way out of a run that stops early.
     channels.onOutputClosed([&pages](int32_t channel, const std::string& name) {

@@ -8,8 +8,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/design_options.h"
 #include "app/svg_pages.h"
 #include "files/exit_status.h"
+#include "files/messages.h"
 #include "files/output_files.h"
 #include "svg/render.h"
 
@@ -40,17 +42,34 @@ void claimFiles(const SvgRequest& request, files::OutputFiles& files) {
   }
 }
 
-// Renders every file, going on after a plot file it cannot read; prints the
-// name of each page written. The pages are renamed into place together at the end.
-int renderAll(const SvgRequest& request) {
-  if (!request.folder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(request.folder, error);
-    if (error) {
-      std::cerr << "lensdesign: cannot make the folder '" << request.folder << "': " << error.message() << '\n';
-      return files::EXIT_IO_ERROR;
+// The folders made for the pages, removed again when the command writes nothing.
+class MadeFolders {
+ public:
+  // Makes the folder and every missing one above it; an empty string or the reason it failed.
+  std::string make(const std::filesystem::path& folder) {
+    for (auto level = folder; !level.empty() && !std::filesystem::exists(level); level = level.parent_path()) {
+      made_.push_back(level);
+      if (level == level.parent_path()) break;
     }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return error ? error.message() : std::string();
   }
+  // Removes them, deepest first; one that holds something stays.
+  void undo() {
+    std::error_code ignored;
+    for (const auto& level : made_) std::filesystem::remove(level, ignored);
+    made_.clear();
+  }
+
+ private:
+  std::vector<std::filesystem::path> made_;  // deepest first
+};
+
+// Renders every file, going on after a plot file it cannot read; prints the
+// name of each page written. The pages are renamed into place together at the
+// end; a folder made for them is removed again when none is written.
+int renderInto(const SvgRequest& request, MadeFolders& made) {
   int status = files::EXIT_DONE;
   try {
     files::OutputFiles files(std::cout, std::cerr);
@@ -65,14 +84,33 @@ int renderAll(const SvgRequest& request) {
       }
     }
     for (const std::string& page : written) files.summary() << page << '\n';
-    files.commit();
+    if (files.commit().empty()) made.undo();
   } catch (const files::StopRun& stop) {
+    made.undo();
     std::cout.flush();
     std::cerr << "lensdesign: " << (stop.status() == files::EXIT_IO_ERROR ? "input/output error: " : "") << stop.what()
               << '\n';
     return stop.status();
   }
   return status;
+}
+
+int renderAll(const SvgRequest& request) {
+  MadeFolders made;
+  if (!request.folder.empty()) {
+    const std::string problem = made.make(request.folder);
+    if (!problem.empty()) {
+      made.undo();
+      std::cerr << "lensdesign: cannot make the folder " << files::quoted(request.folder) << ": " << problem << '\n';
+      return files::EXIT_IO_ERROR;
+    }
+  }
+  try {
+    return renderInto(request, made);
+  } catch (...) {
+    made.undo();  // a refused command line: the folder goes too
+    throw;
+  }
 }
 
 }  // namespace
@@ -82,7 +120,8 @@ void addSvgCommand(CLI::App& cli, int& status) {
   auto* command = cli.add_subcommand("svg", "Render plot files to SVG pages (NAME.svg beside each)");
   command->add_option("FILE.plt", request->plotFiles, "Plot files to render")->required()->type_name("");
   command->add_option("-o,--output-dir", request->folder, "Folder for the SVG pages (made if missing)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->transform(fileName());
   command->callback([request, &status] { status = renderAll(*request); });
 }
 

@@ -15,6 +15,7 @@
 #include "files/exit_status.h"
 #include "app/output_run.h"
 #include "app/parameter_options.h"
+#include "app/radiation_options.h"
 #include "files/output_files.h"
 #include "sweep/design_evaluator.h"
 #include "sweep/grid.h"
@@ -30,10 +31,12 @@ struct SweepOptions {
   RunOptions run;
 };
 
-// Claims the tables and the chart before any work: a name that gives one file
+// Claims the feed tables read, then the tables and the chart, before any work: a name that gives one file
 // two roles is a command-line error.
-void claimTables(files::OutputFiles& files, const pipeline::Outputs& o) {
+void claimTables(files::OutputFiles& files, const pipeline::DesignRequest& request) {
+  const pipeline::Outputs& o = request.outputs;
   try {
+    claimFeedTables(files, request);
     files.claim(fileOf("--csv"), o.csv, files::Content::Text);
     files.claim(fileOf("--json"), o.json, files::Content::Text);
     files.claim(fileOf("--svg"), o.svg, files::Content::Text);
@@ -85,7 +88,7 @@ int sweepAndWrite(pipeline::DesignRequest request, const SweepOptions& s, files:
   const auto axes = readAxes(s.vary);
   checkOptions(request, s, axes);
   const pipeline::Outputs& o = request.outputs;
-  claimTables(files, o);
+  claimTables(files, request);
   readFeedTables(request);
   const double thetaStep = *request.patternStepDeg;
 

@@ -40,6 +40,43 @@ fs::path fileNamedBy(const std::string& name) {
   return error ? path.lexically_normal() : resolved;
 }
 
+// A symbolic link the kernel's protection of sticky folders would not follow:
+// in a sticky, world-writable folder, a link that neither the user nor the
+// folder's owner owns may have been planted there to redirect a write.
+bool plantedLink(const fs::path& link) {
+  struct stat linkStatus {}, folderStatus {};
+  if (::lstat(link.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode)) return false;
+  const fs::path folder = link.parent_path().empty() ? fs::path(".") : link.parent_path();
+  if (::stat(folder.c_str(), &folderStatus) != 0) return false;
+  const bool stickyAndOpen = (folderStatus.st_mode & S_ISVTX) && (folderStatus.st_mode & S_IWOTH);
+  return stickyAndOpen && linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != folderStatus.st_uid;
+}
+
+// Refuses a name that leads through a planted link, as the kernel would.
+void refusePlantedLinks(const std::string& name) {
+  std::error_code error;
+  fs::path path = fs::absolute(name, error);
+  for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++links) {
+    if (plantedLink(path)) {
+      throw StopRun(EXIT_IO_ERROR, "cannot write " + files::quoted(name) + ": " + files::quoted(path.string()) +
+                                       " is a symbolic link in a sticky folder open to everyone, owned by "
+                                       "neither you nor the folder's owner; it is not followed");
+    }
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+}
+
+// The folder a new file beside `target` goes in must exist and take files.
+void requireWritableFolder(const std::string& name, const fs::path& target) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) throw failure(name, errno);
+  if (!S_ISDIR(status.st_mode)) throw failure(name, ENOTDIR);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) throw failure(name, errno);
+}
+
 }  // namespace
 
 // Named, not anonymous: OutputFiles::Output holds them.
@@ -150,7 +187,8 @@ struct OutputFiles::Output {
   ino_t inode = 0;
   bool regular = false;
   mode_t mode = 0;
-  std::string temporary;  // Way::Replace
+  std::string temporary;  // Way::Replace, once it has a name
+  bool anonymous = false;  // Way::Replace written to an unnamed file until commit
   int descriptor = -1;
   std::unique_ptr<DescriptorBuffer> buffer;
   std::unique_ptr<std::ostream> stream;
@@ -208,6 +246,7 @@ void OutputFiles::discard(Output& output) {
     forgetOnAbort(output.temporary);
     output.temporary.clear();
   }
+  output.anonymous = false;
   output.written = false;
 }
 
@@ -253,9 +292,11 @@ void OutputFiles::claim(const std::string& role, const std::string& path, Conten
     outputs_.push_back(std::move(output));
     return;
   }
+  refusePlantedLinks(path);
   output->target = fileNamedBy(path);
   struct stat status {};
-  if (::stat(output->target.c_str(), &status) == 0) {
+  // What the name leads to as the system sees it: /dev/stdout may be a pipe.
+  if (::stat(path.c_str(), &status) == 0) {
     output->exists = true;
     output->regular = S_ISREG(status.st_mode);
     output->device = status.st_dev;
@@ -264,22 +305,81 @@ void OutputFiles::claim(const std::string& role, const std::string& path, Conten
       refuseConflicts(*output);
       throw failure(path, EISDIR);
     }
-    if (!output->regular) output->way = Way::Direct;
+    if (!output->regular) {
+      output->way = Way::Direct;
+      output->target = path;  // opened by its own name: a link in /proc leads nowhere else
+    }
   }
   refuseConflicts(*output);
   if (output->way == Way::Replace) {
     output->mode = output->exists ? (status.st_mode & 07777) : modeOfNewFiles();
-    // A hidden name beside the target, short enough for any file name.
-    const std::string base = output->target.filename().string().substr(0, 200);
-    std::string temporary = (output->target.parent_path() / ("." + base + ".XXXXXX")).string();
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) throw failure(path, errno);
-    output->descriptor = descriptor;
-    output->temporary = temporary;
-    removeOnAbort(temporary);
-    ::fchmod(descriptor, output->mode);
+    // No file yet: it is made when writing starts, so a run killed before
+    // leaves nothing; the folder is checked now, before any work.
+    requireWritableFolder(path, output->target);
   }
   outputs_.push_back(std::move(output));
+}
+
+namespace {
+
+// A hidden name beside the target, short enough for any file name.
+std::string hiddenNameBeside(const fs::path& target, const std::string& suffix) {
+  return (target.parent_path() / ("." + target.filename().string().substr(0, 200) + "." + suffix)).string();
+}
+
+// An unnamed file in the target's folder, or -1 where the file system has none.
+int unnamedFileBeside(const fs::path& target, mode_t mode) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+// Gives an unnamed file a hidden name beside the target; an empty string on failure (errno set).
+std::string nameUnnamedFile(int descriptor, const fs::path& target) {
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        hiddenNameBeside(target, std::to_string(::getpid()) + "-" + std::to_string(attempt));
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    if (errno == EEXIST) continue;
+    if (::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return name;
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
+}  // namespace
+
+// Makes the file an output is written to, when its writing starts: an
+// unnamed one where the system allows (nothing to leave behind, even after
+// SIGKILL), a hidden named one otherwise.
+void OutputFiles::makeTemporary(Output& output, bool named) {
+  if (!named) {
+    output.descriptor = unnamedFileBeside(output.target, output.mode);
+    if (output.descriptor >= 0) {
+      output.anonymous = true;
+      ::fchmod(output.descriptor, output.mode);
+      return;
+    }
+  }
+  std::string temporary = hiddenNameBeside(output.target, "XXXXXX");
+  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) throw failure(output.path, errno);
+  output.descriptor = descriptor;
+  output.temporary = temporary;
+  removeOnAbort(temporary);
+  ::fchmod(descriptor, output.mode);
+}
+
+// Opens a device or a pipe; a FIFO waits for its reader, and an interrupt
+// while it waits is that stop.
+static int openDirect(const fs::path& target, const std::string& name) {
+  for (;;) {
+    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC);
+    if (descriptor >= 0) return descriptor;
+    if (errno != EINTR) throw failure(name, errno);
+    if (pendingStopSignal() != 0) throwStop(pendingStopSignal());
+  }
 }
 
 bool OutputFiles::claimed(const std::string& role) const {
@@ -312,8 +412,9 @@ OutputFiles::Output& OutputFiles::openOutput(const std::string& role) {
     console_.flush();
     output.descriptor = STDOUT_FILENO;
   } else if (output.way == Way::Direct) {
-    output.descriptor = ::open(output.target.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC);
-    if (output.descriptor < 0) throw failure(output.path, errno);
+    output.descriptor = openDirect(output.target, output.path);
+  } else {
+    makeTemporary(output, false);
   }
   const std::string shownName = output.way == Way::StandardOutput ? "-" : output.path;
   output.buffer = std::make_unique<DescriptorBuffer>(output.descriptor, shownName, finishOnStop_);
@@ -340,6 +441,11 @@ void OutputFiles::writeAtPath(const std::string& role,
   Output& output = outputFor(role);
   if (output.way == Way::StandardOutput) throw std::logic_error(role + " is written by name, never to standard output");
   throwIfStopped();
+  if (output.way == Way::Replace) {
+    makeTemporary(output, true);  // the library opens it by name
+    ::close(output.descriptor);
+    output.descriptor = -1;
+  }
   const std::string path = output.way == Way::Replace ? output.temporary : output.target.string();
   try {
     const std::string problem = writeFile(path);
@@ -359,12 +465,14 @@ void OutputFiles::finishWriting(Output& output) {
   if (output.way == Way::Replace) {
     if (::fsync(output.descriptor) != 0 && errno != EINVAL) throw failure(output.path, errno);
   }
-  if (output.way != Way::StandardOutput) {
+  // An unnamed file stays open: commit() names it through its descriptor.
+  if (output.way != Way::StandardOutput && !output.anonymous) {
     const int closed = ::close(output.descriptor);
     output.descriptor = -1;
     if (closed != 0 && errno != EINTR) throw failure(output.path, errno);
+    output.descriptor = -1;
   }
-  output.descriptor = -1;
+  if (output.way == Way::StandardOutput) output.descriptor = -1;
   output.stream.reset();
   output.buffer.reset();
   output.written = true;
@@ -394,14 +502,39 @@ std::vector<std::string> OutputFiles::commit() {
   for (auto& output : outputs_) {
     if (output->way == Way::Input || !output->written) continue;
     if (output->way == Way::Replace) {
-      if (::rename(output->temporary.c_str(), output->target.c_str()) != 0) throw failure(output->path, errno);
-      forgetOnAbort(output->temporary);
-      output->temporary.clear();
+      if (const int problem = putInPlace(*output)) {
+        discard(*output);
+        throw renamesStopped(output->path, problem, names);
+      }
     }
     output->written = false;
     names.push_back(output->path);
   }
   return names;
+}
+
+// Names an unnamed file, then renames the file over the target; 0 or the error number.
+int OutputFiles::putInPlace(Output& output) {
+  if (output.anonymous) {
+    output.temporary = nameUnnamedFile(output.descriptor, output.target);
+    if (output.temporary.empty()) return errno;
+    ::close(output.descriptor);
+    output.descriptor = -1;
+    output.anonymous = false;
+  }
+  if (::rename(output.temporary.c_str(), output.target.c_str()) != 0) return errno;
+  forgetOnAbort(output.temporary);
+  output.temporary.clear();
+  return 0;
+}
+
+// A failure after some outputs were renamed into place: the message says which.
+StopRun OutputFiles::renamesStopped(const std::string& path, int errorNumber, const std::vector<std::string>& renamed) {
+  if (renamed.empty()) return failure(path, errorNumber);
+  std::string list;
+  for (const std::string& name : renamed) list += (list.empty() ? "" : ", ") + files::quoted(name);
+  return StopRun(EXIT_IO_ERROR, "cannot write " + files::quoted(path) + ": " + systemReason(errorNumber) +
+                                    "; already written: " + list);
 }
 
 }  // namespace files

@@ -1,14 +1,20 @@
 // The files a subcommand writes: each one whole or untouched.
 //
-// Every output is claimed up front, before any work: a name that leads to a
-// file another output or an input of the command already has (same device
-// and inode, or the same path once symbolic links and "." and ".." are
-// resolved) is refused, and so is standard output ("-") for binary content.
-// Claiming makes a temporary file beside the target, so an unwritable folder
-// is found before the work too. Renderers stream into that file; commit()
-// renames every file written over its name once all are complete. On an
-// error, an interrupt (SIGINT, SIGTERM, SIGHUP) or a refusal the temporary
-// files are removed and every file that was there before is as it was.
+// Every input and output is claimed up front, inputs first, before any work:
+// a name that leads to a file another output or an input of the command
+// already has (same device and inode, or the same path once symbolic links
+// and "." and ".." are resolved) is refused, and so is standard output ("-")
+// for binary content. A symbolic link in a sticky folder open to everyone
+// that neither the user nor the folder's owner owns is not followed (the
+// kernel's rule for such links). Claiming checks that the target's folder
+// takes files, so an unwritable folder is found before the work; the
+// temporary file is made only when writing starts, unnamed where the file
+// system allows, so a run killed before its commit leaves nothing behind.
+// Renderers stream into that file; commit() renames every file written over
+// its name once all are complete. On an error, an interrupt (SIGINT, SIGTERM,
+// SIGHUP) or a refusal the temporary files are removed and every file that
+// was there before is as it was; when a rename fails after others were done,
+// the message names the files already written.
 //
 // Targets that are not regular files (/dev/null, a pipe) and standard output
 // cannot be replaced by a rename: they are written directly when the output
@@ -102,6 +108,9 @@ class OutputFiles {
   void refuseConflicts(const Output& claim) const;
   void finishWriting(Output& output);
   void discard(Output& output);
+  void makeTemporary(Output& output, bool named);
+  int putInPlace(Output& output);
+  static StopRun renamesStopped(const std::string& path, int errorNumber, const std::vector<std::string>& renamed);
 
   std::ostream& console_;
   std::ostream& errors_;

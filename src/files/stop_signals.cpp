@@ -39,8 +39,9 @@ void removeFilesNow() {
 }
 
 extern "C" void noteStopSignal(int signal) {
-  if (noted == signal) {
-    // Asked twice: stop now, as if no handler were installed.
+  if (noted != 0) {
+    // Asked twice, by the same signal or another: stop now, as if no handler
+    // were installed, by the second signal.
     killHelpersNow();
     removeFilesNow();
     std::signal(signal, SIG_DFL);

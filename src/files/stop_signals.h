@@ -11,8 +11,9 @@
 
 namespace files {
 
-// Installs the handlers. A second interrupt of the same kind while the first
-// is being handled ends the program at once, the way it would end without them.
+// Installs the handlers. A second interrupt of any kind while the first is
+// being handled ends the program at once, the way the second would end it
+// without them.
 void installStopSignals();
 
 // The signal noted and not yet turned into a stop, or 0.

@@ -111,7 +111,9 @@ std::string runJson(const DesignRequest& request, const DesignRun& run) {
   design["radiation_face_incidence_deg"] = d.radiationFaceIncidence * 180.0 / std::numbers::pi;
   design["volume"] = d.volume;
   if (request.density) design["mass_g"] = massOf(request, d);
-  return document.dump(2) + "\n";
+  // A file name that is not UTF-8 keeps its valid parts; each byte that is not
+  // becomes U+FFFD, the replacement character.
+  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace pipeline

@@ -66,6 +66,11 @@ class Channels {
   void openRead(int32_t channel, const std::string& name);
   // Closes a file channel, keeping the file; closing a closed channel does nothing.
   void close(int32_t channel);
+  // The name of the file open for reading on the channel, or an empty string.
+  std::string inputName(int32_t channel) const {
+    const auto input = inputs_.find(channel);
+    return input == inputs_.end() ? std::string() : input->second->name;
+  }
   bool isOpen(int32_t channel) const {
     return outputOf(channel) != nullptr || isOpenOtherwise(channel);
   }

@@ -42,10 +42,19 @@ std::vector<std::string> lines(const std::string& text) {
 
 // The whole rows (lines after the header) in the temporary file the program
 // writes `name` into, or 0 while there is none.
-std::size_t rowsInTemporaryOf(const TempFolder& folder, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    if (!entry.path().filename().string().starts_with("." + name + ".")) continue;
+// The rows in the file the program is writing for `name`: a hidden one
+// (".NAME.XXXXXX") or an unnamed one ("#12345 (deleted)" among its open
+// files; the JSON one starts with a brace).
+std::size_t rowsInTemporaryOf(pid_t program, const TempFolder& folder, const std::string& name) {
+  const std::filesystem::path place = std::filesystem::canonical(folder.path());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(program) + "/fd", error)) {
+    const std::filesystem::path file = std::filesystem::read_symlink(entry.path(), error);
+    if (error || file.parent_path() != place) continue;
+    const std::string shown = file.filename().string();
+    if (!shown.starts_with("." + name + ".") && !shown.starts_with("#")) continue;
     const std::string text = readFile(entry.path().string());
+    if (text.starts_with("{")) continue;
     const auto ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     return ends > 0 ? ends - 1 : 0;
   }
@@ -138,7 +147,7 @@ TEST(SweepCommand, InterruptLeavesWholeRowsAndAnIncompleteJson) {
                                             "--jobs 2")});
   // Interrupted once whole rows are in the table's temporary file (a slow
   // build, such as one under the sanitizers, takes longer to get there).
-  ASSERT_TRUE(lenstest::waitUntil([&] { return rowsInTemporaryOf(folder, "rows.csv") >= 2; }))
+  ASSERT_TRUE(lenstest::waitUntil([&] { return rowsInTemporaryOf(sweep.pid(), folder, "rows.csv") >= 2; }))
       << "no two rows reached the temporary file of rows.csv within a minute";
   sweep.signal(SIGINT);
   EXPECT_EQ(sweep.wait().status, 130);

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "run_program.h"
@@ -36,12 +37,23 @@ std::set<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
-// Waits until a temporary file in the folder has grown to `bytes` (or 60 s pass).
-bool temporaryGrows(const fs::path& folder, std::uintmax_t bytes) {
+// Waits until a temporary file the program has open in the folder has grown
+// to `bytes` (or 60 s pass): a hidden one (".NAME.XXXXXX") or an unnamed one
+// ("#12345 (deleted)" in the program's list of open files).
+bool temporaryGrows(pid_t program, const fs::path& folder, std::uintmax_t bytes) {
+  const fs::path descriptors = "/proc/" + std::to_string(program) + "/fd";
+  const fs::path place = fs::canonical(folder);
   return lenstest::waitUntil([&] {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      std::error_code error;
-      if (entry.path().filename().string().front() == '.' && fs::file_size(entry.path(), error) >= bytes) return true;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+      const fs::path file = fs::read_symlink(entry.path(), error);
+      if (error || file.parent_path() != place) continue;
+      const char first = file.filename().string().front();
+      struct stat status {};
+      if ((first == '.' || first == '#') && ::stat(entry.path().c_str(), &status) == 0 &&
+          static_cast<std::uintmax_t>(status.st_size) >= bytes) {
+        return true;
+      }
     }
     return false;
   });
@@ -90,7 +102,8 @@ TEST(WholeFiles, AnInterruptLeavesEveryFileAsItWas) {
     for (const char* name : {"a.csv", "a.stl", "a.svg"}) folder.file(name, std::string("earlier ") + name);
     fs::copy_file(plots.name("large.plt"), folder.name("a.plt"));
     lenstest::RunningProgram command(folder, {.arguments = c.arguments});
-    ASSERT_TRUE(temporaryGrows(folder.path(), 4u << 20)) << c.name << ": no temporary file of 4 MiB within a minute";
+    ASSERT_TRUE(temporaryGrows(command.pid(), folder.path(), 4u << 20))
+        << c.name << ": no temporary file of 4 MiB within a minute";
     command.signal(c.signal);
     const ProgramRun run = command.wait();
     EXPECT_EQ(run.status, c.status) << c.name;

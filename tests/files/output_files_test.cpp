@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,25 +141,125 @@ TEST(OutputFiles, WholeOrUntouched) {
   }
 }
 
-// A second interrupt ends the program at once; its temporary files go first.
+// A second interrupt, of the same kind or another, ends the program at once
+// by that signal; its temporary files go first.
 TEST(OutputFiles, ASecondInterruptRemovesTheTemporaryFiles) {
-  TempFolder folder;
-  folder.file("a.csv", "old");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::ostringstream console, errors;
-    files::OutputFiles files(console, errors);
-    files.claim("A", folder.name("a.csv"), Content::Text);
-    files.claim("B", folder.name("b.csv"), Content::Text);
-    std::raise(SIGINT);
-    std::raise(SIGINT);
-    ::_exit(0);  // not reached
+  const std::pair<int, int> signalPairs[] = {{SIGINT, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGHUP}};
+  for (const auto& [first, second] : signalPairs) {
+    TempFolder folder;
+    folder.file("a.csv", "old");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::ostringstream console, errors;
+      files::OutputFiles files(console, errors);
+      files.claim("A", folder.name("a.csv"), Content::Text);
+      files.claim("B", folder.name("b.csv"), Content::Text);
+      files.write("A", [](std::ostream& out) { out << "new"; });
+      files.writeAtPath("B", [&](const std::string& path) {
+        std::ofstream(path) << "half";
+        std::raise(first);
+        std::raise(second);
+        return std::string();
+      });
+      ::_exit(0);  // not reached
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == second) << first << " then " << second;
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"a.csv"}) << first << " then " << second;
+    EXPECT_EQ(readFile(folder.name("a.csv")), "old");
   }
-  int raw = 0;
-  ::waitpid(child, &raw, 0);
-  EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGINT);
-  EXPECT_EQ(namesIn(folder), std::set<std::string>{"a.csv"});
-  EXPECT_EQ(readFile(folder.name("a.csv")), "old");
+}
+
+// Claiming makes no file: a run killed during its work, which may not remove
+// anything, leaves the folder as it was. An output being written is an
+// unnamed file until its commit, where the file system has them.
+TEST(OutputFiles, ARunKilledBeforeItsCommitLeavesNothing) {
+  struct Case {
+    const char* name;
+    bool startWriting;
+  };
+  for (const Case c : {Case{"claimed", false}, Case{"writing", true}}) {
+    TempFolder folder;
+    folder.file("a.csv", "old");
+    const int probe = ::open(folder.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe >= 0) ::close(probe);
+    if (c.startWriting && probe < 0) continue;  // named temporary files here: nothing to check
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::ostringstream console, errors;
+      files::OutputFiles files(console, errors);
+      files.claim("A", folder.name("a.csv"), Content::Text);
+      files.claim("B", folder.name("b.csv"), Content::Text);
+      if (c.startWriting) files.stream("B") << std::string(100000, 'b');
+      std::raise(SIGKILL);
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGKILL) << c.name;
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"a.csv"}) << c.name;
+  }
+}
+
+// A rename that fails after others were done: the message says which files
+// were written, and nothing is left behind.
+TEST(OutputFiles, ARenameFailingPartWayNamesTheFilesWritten) {
+  TempFolder folder;
+  std::ostringstream console, errors;
+  files::OutputFiles files(console, errors);
+  files.claim("A", folder.name("a.csv"), Content::Text);
+  files.claim("B", folder.name("b.csv"), Content::Text);
+  files.write("A", [](std::ostream& out) { out << "a"; });
+  files.write("B", [](std::ostream& out) { out << "b"; });
+  fs::create_directory(folder.name("b.csv"));  // the target became a folder meanwhile
+  try {
+    files.commit();
+    FAIL();
+  } catch (const files::StopRun& stop) {
+    EXPECT_EQ(stop.status(), 2);
+    EXPECT_EQ(std::string(stop.what()), "cannot write '" + folder.name("b.csv") +
+                                            "': Is a directory; already written: '" + folder.name("a.csv") + "'");
+  }
+  EXPECT_EQ(readFile(folder.name("a.csv")), "a");
+  EXPECT_EQ(namesIn(folder), (std::set<std::string>{"a.csv", "b.csv"}));
+}
+
+// A symbolic link in a sticky folder open to everyone is followed only where
+// the kernel's protection would follow it: owned by the user or by the
+// folder's owner. Needs root to give the folder and the link other owners.
+TEST(OutputFiles, ALinkPlantedInAStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    uid_t linkOwner;
+    int status;
+  };
+  const uid_t folderOwner = 65534, stranger = 65533;
+  const Case cases[] = {
+      {"planted", 01777, stranger, 2},
+      {"the folder owner's", 01777, folderOwner, 0},
+      {"mine", 01777, 0, 0},
+      {"not sticky", 0777, stranger, 0},
+      {"sticky, not open to everyone", 01775, stranger, 0},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string shared = folder.name("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), folderOwner, folderOwner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    const std::string victim = folder.file("victim", "precious");
+    fs::create_symlink(victim, shared + "/out.csv");
+    ASSERT_EQ(::lchown((shared + "/out.csv").c_str(), c.linkOwner, c.linkOwner), 0);
+    const int status = statusOf([&](files::OutputFiles& files) {
+      files.claim("A", shared + "/out.csv", Content::Text);
+      files.write("A", [](std::ostream& out) { out << "written"; });
+      files.commit();
+    });
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(readFile(victim), c.status == 0 ? "written" : "precious") << c.name;
+  }
 }
 
 TEST(OutputFiles, AMissingFolderIsFoundWhenClaimed) {
