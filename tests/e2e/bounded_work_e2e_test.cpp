@@ -23,6 +23,14 @@ using lenstest::TempFolder;
 
 // The program in an address space of 1 GiB (as `ulimit -v 1048576`): more
 // than any legal run takes.
+// The address sanitizer reserves terabytes of shadow address space, which no
+// bounded address space holds: those builds skip these cases.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SPACE_BOUNDABLE = false;
+#else
+constexpr bool ADDRESS_SPACE_BOUNDABLE = true;
+#endif
+
 lenstest::ProgramRun runUnder1GiB(const TempFolder& folder, const std::string& arguments) {
   return lenstest::runProgram(folder, lenstest::Invocation{.arguments = lenstest::words(arguments),
                                                            .addressSpaceLimit = rlim_t{1} << 30});
@@ -38,6 +46,7 @@ std::string feeds(int count) {
 }
 
 TEST(BoundedWork, InputsThatCannotBeHeldOrComputedAreRefusedUnder1GiB) {
+  if (!ADDRESS_SPACE_BOUNDABLE) GTEST_SKIP() << "the address sanitizer's shadow needs an unbounded address space";
   struct Case {
     const char* what;
     std::string arguments;
@@ -79,6 +88,7 @@ TEST(BoundedWork, InputsThatCannotBeHeldOrComputedAreRefusedUnder1GiB) {
 }
 
 TEST(BoundedWork, MoreJobsThanTheSystemGivesThreadsRunOnFewer) {
+  if (!ADDRESS_SPACE_BOUNDABLE) GTEST_SKIP() << "the address sanitizer's shadow needs an unbounded address space";
   // 1024 threads' stacks do not fit in 1 GiB of address space.
   TempFolder folder;
   const lenstest::CommandRun run = runUnder1GiB(

@@ -179,6 +179,10 @@ TEST(StepHelper, AStopWhileTheHelperRunsEndsItAndTheRunWithTheStopsStatus) {
 TEST(StepHelper, WithoutItsOwnPathTheProgramNeverRunsAHelperFromTheCurrentFolder) {
   if (!buildWritesStep()) GTEST_SKIP() << "built without OpenCASCADE";
   if (fs::exists(fs::path(LENS_HELPER_FOLDER) / "lensdesign-step")) GTEST_SKIP() << "a STEP helper is installed";
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's runtime reads /proc/self/maps for the stack's bounds.
+  GTEST_SKIP() << "the address sanitizer needs the /proc this test hides";
+#endif
   TempFolder probe;
   if (runCommandIn(probe, "unshare -rm sh -c 'mount -t tmpfs none /proc'").status != 0) {
     GTEST_SKIP() << "no mount namespace to hide /proc in";
