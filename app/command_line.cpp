@@ -11,6 +11,7 @@
 #include "app/pattern_command.h"
 #include "app/session.h"
 #include "app/optimize_command.h"
+#include "app/output_run.h"
 #include "app/svg_command.h"
 #include "app/sweep_command.h"
 
@@ -56,8 +57,8 @@ std::string messageOf(const CLI::Error& error) {
 }
 
 // One line naming what could not be read, then where to find the usage.
-int usageError(const CLI::App& cli, const CLI::Error& error) {
-  std::cerr << "lensdesign: " << messageOf(error) << '\n';
+int usageError(const CLI::App& cli, const std::string& message) {
+  std::cerr << "lensdesign: " << message << '\n';
   std::cerr << "Usage: " << cli.get_name()
             << " [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | design ... | sweep ... | optimize ... | "
                "pattern ...; 'lensdesign --help' tells more\n";
@@ -90,14 +91,16 @@ int parseAndRun(int argc, char** argv) {
   } catch (const CLI::CallForVersion& version) {
     return cli.exit(version);
   } catch (const CLI::ExtrasError& error) {
-    return usageError(cli, error);
+    return usageError(cli, messageOf(error));
+  } catch (const Refused& refusal) {
+    return usageError(cli, refusal.what());
   } catch (const CLI::ParseError& error) {
     // The parser checks required options before it looks for unknown ones; an
     // unknown option is the first thing to tell, since it may be a misspelt
     // required one.
     const std::vector<std::string> unknown = cli.remaining(true);
-    if (!unknown.empty()) return usageError(cli, CLI::ExtrasError(unknown));
-    return usageError(cli, error);
+    if (!unknown.empty()) return usageError(cli, messageOf(CLI::ExtrasError(unknown)));
+    return usageError(cli, messageOf(error));
   }
   if (!cli.get_subcommands().empty()) return status;
   return runSession(options, std::cin, std::cout, std::cerr);

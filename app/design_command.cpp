@@ -8,13 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "app/design_options.h"
 #include "files/exit_status.h"
@@ -62,7 +59,7 @@ void claimDesignFiles(files::OutputFiles& files, const pipeline::DesignRequest& 
       files.claim(fileOf(output.option), output.path, output.content);
     }
   } catch (const files::OutputRefusal& refusal) {
-    throw CLI::ValidationError(refusal.what());
+    throw Refused(refusal.what());
   }
 }
 
@@ -91,13 +88,13 @@ lens::StlSolid plannedSolid(const lens::Design& design, const pipeline::SolidOpt
   }
   const double largest = std::numeric_limits<float>::max() / extent;
   if (!(o.scale <= largest)) {
-    throw CLI::ValidationError("--scale", "a scale of at most " + numeric::shortest(largest) +
+    throw Refused("--scale", "a scale of at most " + numeric::shortest(largest) +
                                               " is expected (the solid's coordinates are single "
                                               "precision), got '" + numeric::shortest(o.scale) + "'");
   }
   lens::StlSolid solid(design, o.segments, o.scale);
   if (solid.bytes() > files::MAX_OUTPUT_BYTES) {
-    throw CLI::ValidationError(
+    throw Refused(
         "--segments", "a solid of at most 2 GiB is expected; --segments " + std::to_string(o.segments) +
                           " over " + std::to_string(design.samples.size()) + " samples gives " +
                           std::to_string(solid.facetCount()) + " facets, " + files::sizeText(solid.bytes()) +
@@ -166,7 +163,7 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
 int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   if (const auto refusal = pipeline::validate(request)) throwRefusal(*refusal);
   if (!request.outputs.stepFile.empty() && !stepAvailable()) {
-    throw CLI::ValidationError("--step-file", stepUnavailableReason());
+    throw Refused("--step-file", stepUnavailableReason());
   }
   claimDesignFiles(files, request);
   readFeedTables(request);
@@ -208,18 +205,6 @@ int runDesign(const pipeline::DesignRequest& request) {
     const int status = designAndWrite(request, files);
     if (status != files::EXIT_DONE) files.summary().flush();
     return status;
-  });
-}
-
-void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits) {
-  auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
-  auto options = std::make_shared<DesignOptions>();
-  options->limits = limits;
-  auto radiationOptions = std::make_shared<RadiationOptions>();
-  addDesignOptions(*design, *options);
-  addRadiationOptions(*design, *radiationOptions);
-  design->callback([&status, options, radiationOptions, design] {
-    status = runDesign(requestOf(*design, *options, *radiationOptions));
   });
 }
 

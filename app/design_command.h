@@ -8,16 +8,7 @@
 #include "pipeline/design_request.h"
 #include "pipeline/design_run.h"
 
-// The parser is declared only: its code is compiled with the command-line files.
-namespace CLI {
-class App;
-}
-
 namespace app {
-
-// Adds the `design` subcommand to the command line; when it is chosen and has run,
-// `status` holds the exit status it asks for.
-void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits = {});
 
 // Designs the lens of the request, prints its summary and writes its files
 // (optimize writes its optimum this way); returns the exit status.

@@ -1,9 +1,12 @@
 #include "app/design_options.h"
 
+#include "app/design_command.h"
+#include "app/output_run.h"
 #include "app/radiation_options.h"
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -235,11 +238,23 @@ pipeline::DesignRequest requestOf(const CLI::App& command, const DesignOptions& 
 
 void throwRefusal(const pipeline::Refusal& refusal) {
   switch (refusal.kind) {
-    case pipeline::Refusal::Kind::Required: throw CLI::RequiredError(refusal.option);
-    case pipeline::Refusal::Kind::Requires: throw CLI::RequiresError(refusal.option, refusal.text);
+    case pipeline::Refusal::Kind::Required: throw Refused::required(refusal.option);
+    case pipeline::Refusal::Kind::Requires: throw Refused::needing(refusal.option, refusal.text);
     case pipeline::Refusal::Kind::Invalid: break;
   }
-  throw CLI::ValidationError(refusal.option, refusal.text);
+  throw Refused(refusal.option, refusal.text);
+}
+
+void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits) {
+  auto* design = cli.add_subcommand("design", "Design a lens from named options, beyond the dialogue");
+  auto options = std::make_shared<DesignOptions>();
+  options->limits = limits;
+  auto radiationOptions = std::make_shared<RadiationOptions>();
+  addDesignOptions(*design, *options);
+  addRadiationOptions(*design, *radiationOptions);
+  design->callback([&status, options, radiationOptions, design] {
+    status = runDesign(requestOf(*design, *options, *radiationOptions));
+  });
 }
 
 }  // namespace app

@@ -45,6 +45,10 @@ struct DesignOptions {
   std::string stepFile, dxf, origin = "feed";
 };
 
+// Adds the `design` subcommand to the command line; when it is chosen and has
+// run, `status` holds the exit status it asks for.
+void addDesignCommand(CLI::App& cli, int& status, DesignLimits limits = {});
+
 // Adds the design options to a (sub)command.
 void addDesignOptions(CLI::App& design, DesignOptions& options);
 

@@ -48,7 +48,7 @@ std::size_t figureColumn(const std::vector<sweep::Column>& columns, const std::s
   for (const auto& column : columns) names += (names.empty() ? "" : ", ") + column.key;
   std::string hint;
   if (isFarFieldFigure(name)) hint = " (the far-field figures need --patterns, with --frequency and --unit)";
-  throw CLI::ValidationError(option,
+  throw Refused(option,
                              "a figure of the design (" + names + ") is expected, got '" + name + "'" + hint);
 }
 
@@ -56,15 +56,15 @@ std::size_t figureColumn(const std::vector<sweep::Column>& columns, const std::s
 optimize::Problem problemOf(const OptimizeOptions& s, const std::vector<sweep::Column>& columns) {
   optimize::Problem problem;
   if (s.free.size() > optimize::MAX_FREE) {
-    throw CLI::ValidationError("--free", "1 to 4 free parameters are expected, got " + std::to_string(s.free.size()));
+    throw Refused("--free", "1 to 4 free parameters are expected, got " + std::to_string(s.free.size()));
   }
   for (const auto& text : s.free) {
     std::string error;
     const auto free = optimize::readFree(text, error);
-    if (!free) throw CLI::ValidationError("--free", error + ", got '" + text + "'");
+    if (!free) throw Refused("--free", error + ", got '" + text + "'");
     for (const auto& other : problem.free) {
       if (other.parameter == free->parameter) {
-        throw CLI::ValidationError("--free", "each parameter once is expected, got " +
+        throw Refused("--free", "each parameter once is expected, got " +
                                                  std::string(sweep::infoOf(free->parameter).name) + " twice");
       }
     }
@@ -77,7 +77,7 @@ optimize::Problem problemOf(const OptimizeOptions& s, const std::vector<sweep::C
   for (const auto& text : s.constraints) {
     std::string error;
     const auto constraint = optimize::readConstraint(text, error);
-    if (!constraint) throw CLI::ValidationError("--constraint", error + ", got '" + text + "'");
+    if (!constraint) throw Refused("--constraint", error + ", got '" + text + "'");
     problem.constraints.push_back(
         {figureColumn(columns, "--constraint", constraint->figure), constraint->atMost, constraint->value, text});
   }
@@ -110,7 +110,7 @@ void printOptimum(std::ostream& out, const optimize::Problem& problem, const opt
 
 int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
   if (s.maximize.empty() == s.minimize.empty()) {
-    throw CLI::ValidationError("--maximize", "exactly one of --maximize and --minimize is expected");
+    throw Refused("--maximize", "exactly one of --maximize and --minimize is expected");
   }
   // The free parameters are read twice: first for the design's columns, then with them.
   const auto freeOnly = problemOf(s, {});

@@ -42,7 +42,7 @@ void claimTables(files::OutputFiles& files, const pipeline::DesignRequest& reque
     files.claim(fileOf("--svg"), o.svg, files::Content::Text);
     files.claim(fileOf("--report"), o.report, files::Content::Text);
   } catch (const files::OutputRefusal& refusal) {
-    throw CLI::ValidationError(refusal.what());
+    throw Refused(refusal.what());
   }
 }
 
@@ -51,11 +51,11 @@ std::vector<sweep::Axis> readAxes(const std::vector<std::string>& texts) {
   for (const auto& text : texts) {
     std::string error;
     auto axis = sweep::readAxis(text, error);
-    if (!axis) throw CLI::ValidationError("--vary", error + ", got '" + text + "'");
+    if (!axis) throw Refused("--vary", error + ", got '" + text + "'");
     axes.push_back(std::move(*axis));
   }
   if (const auto problem = sweep::checkAxes(axes, sweep::MAX_PARAMETERS)) {
-    throw CLI::ValidationError("--vary", *problem);
+    throw Refused("--vary", *problem);
   }
   return axes;
 }
@@ -66,9 +66,9 @@ void checkOptions(const pipeline::DesignRequest& request, const SweepOptions& s,
   for (const auto& axis : axes) values.push_back({axis.parameter, axis.values});
   checkParameters(request, s.run, values, "--vary");
   const pipeline::Outputs& o = request.outputs;
-  if (!o.svg.empty() && s.plot.empty()) throw CLI::RequiredError("--plot (with --svg)");
-  if (!o.report.empty() && s.plot.empty()) throw CLI::RequiredError("--plot (with --report)");
-  if (o.svg == "-") throw CLI::ValidationError("--svg", "a file name (not -) is expected");
+  if (!o.svg.empty() && s.plot.empty()) throw Refused::required("--plot (with --svg)");
+  if (!o.report.empty() && s.plot.empty()) throw Refused::required("--plot (with --report)");
+  if (o.svg == "-") throw Refused("--svg", "a file name (not -) is expected");
 }
 
 // The column --plot names, or -1 without it.
@@ -78,7 +78,7 @@ int plottedColumn(const sweep::TableLayout& layout, const std::string& plot) {
   if (plotted >= 0) return plotted;
   std::string names;
   for (const auto& column : layout.figures) names += (names.empty() ? "" : ", ") + column.header();
-  throw CLI::ValidationError("--plot", "a column of the table (" + names + ") is expected, got '" + plot + "'");
+  throw Refused("--plot", "a column of the table (" + names + ") is expected, got '" + plot + "'");
 }
 
 // Runs the grid and writes every file through `files`. The tables grow row by

@@ -14,7 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/design_command.h"
+#include "app/design_options.h"
+#include "app/output_run.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cli.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError&) {
     status = 64;  // the command line's error path: a message and the usage line
+  } catch (const app::Refused&) {
+    status = 64;  // a command line refused once read: the same path
   }
   if (status != 0 && status != 2 && status != 3 && status != 64) std::abort();
   emptyScratch();
