@@ -15,11 +15,6 @@
 #include "text/numbers.h"
 
 namespace app {
-// Numbers typed on the command line follow the one rule of text::readNumber.
-std::optional<double> readNumber(const std::string& text) { return text::readNumber(text); }
-
-std::optional<int64_t> readWhole(const std::string& text) { return text::readWhole(text); }
-
 // A validator whose failure reads "--option: <expected> is expected, got '<text>'".
 CLI::Validator expecting(const std::string& expected, std::function<bool(const std::string&)> ok) {
   return expectingWhat([expected, ok](const std::string& text) {
@@ -41,14 +36,14 @@ CLI::Validator expectingWhat(std::function<std::string(const std::string&)> expe
 
 CLI::Validator numberWhere(const std::string& expected, std::function<bool(double)> accept) {
   return expecting(expected, [accept](const std::string& text) {
-    const auto value = readNumber(text);
+    const auto value = text::readNumber(text);
     return value && accept(*value);
   });
 }
 
 CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept) {
   return expectingWhat([expected, accept](const std::string& text) {
-    const auto value = readNumber(text);
+    const auto value = text::readNumber(text);
     if (!value || !accept(*value)) return expected;
     // Squares and sums of the lens's lengths must stay finite.
     if (std::fabs(*value) > MAX_LENGTH) return std::string("a length of at most 1e150");
@@ -65,7 +60,7 @@ CLI::Validator frequencyRange() {
 CLI::Validator wholeBetween(int64_t low, int64_t high) {
   return expecting("a whole number from " + std::to_string(low) + " to " + std::to_string(high),
                    [low, high](const std::string& text) {
-                     const auto value = readWhole(text);
+                     const auto value = text::readWhole(text);
                      return value && *value >= low && *value <= high;
                    });
 }
@@ -85,8 +80,8 @@ CLI::Validator fileName() {
 
 std::string feedRefusal(const std::string& text) {
   const auto comma = text.find(',');
-  const auto beamwidth = readNumber(text.substr(0, comma));
-  const auto level = comma == std::string::npos ? std::nullopt : readNumber(text.substr(comma + 1));
+  const auto beamwidth = text::readNumber(text.substr(0, comma));
+  const auto level = comma == std::string::npos ? std::nullopt : text::readNumber(text.substr(comma + 1));
   if (!beamwidth || !level || !(*beamwidth < 360.0)) {
     return "a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB)";
   }
@@ -106,7 +101,7 @@ std::string feedRefusal(const std::string& text) {
 std::optional<lens::Feed> readFeed(const std::string& text) {
   if (!feedRefusal(text).empty()) return std::nullopt;
   const auto comma = text.find(',');
-  return lens::Feed{*readNumber(text.substr(0, comma)), *readNumber(text.substr(comma + 1))};
+  return lens::Feed{*text::readNumber(text.substr(0, comma)), *text::readNumber(text.substr(comma + 1))};
 }
 
 void addDesignOptions(CLI::App& design, DesignOptions& o) {

@@ -74,10 +74,6 @@ std::string feedRefusal(const std::string& text);
 
 using pipeline::metresPerUnit;
 
-// The whole text as a finite double, or as a whole number; or nothing.
-std::optional<double> readNumber(const std::string& text);
-std::optional<int64_t> readWhole(const std::string& text);
-
 // Validators whose failure reads "--option: <expected> is expected, got '<text>'".
 CLI::Validator expecting(const std::string& expected, std::function<bool(const std::string&)> ok);
 // The same with what is expected told from the text (empty: accepted).
