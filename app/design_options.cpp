@@ -74,6 +74,12 @@ CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected
   });
 }
 
+CLI::Validator labelText() {
+  return expecting("a text of 1 to " + std::to_string(pipeline::MAX_LABEL_BYTES) +
+                       " printable characters",
+                   [](const std::string& text) { return pipeline::isLabelText(text); });
+}
+
 CLI::Validator fileName() {
   return expecting("a file name", [](const std::string& text) { return !text.empty(); });
 }
@@ -168,6 +174,15 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
       ->transform(fileName());
   design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")
       ->transform(oneOf({"feed", "vertex"}, "feed or vertex"));
+  design.add_option("--tolerance", o.tolerance,
+                    "Chordal tolerance of meshes and drawings (default 1e-4 of the aperture diameter)")
+      ->transform(length);
+  design.add_option("--name", o.name, "The part's name in the files a workshop reads and in the report")
+      ->transform(labelText());
+  design.add_option("--project", o.project, "The project the part belongs to, for the report and drawing")
+      ->transform(labelText());
+  design.add_option("--material", o.material, "The material's name, for the report, drawing and solids")
+      ->transform(labelText());
 }
 
 bool given(const CLI::App& command, const std::string& option) {
@@ -224,7 +239,9 @@ pipeline::DesignRequest requestOf(const CLI::App& command, const DesignOptions& 
   }
   addLosses(request, r);
   request.outputs = {o.csv, o.stl, o.svg, o.dxf, o.stepFile, r.json, r.pattern, r.patternSvg, o.report};
-  request.solid = {o.segments, o.scale, o.origin};
+  request.solid = {o.segments, o.scale, o.origin, std::nullopt};
+  if (given(command, "--tolerance")) request.solid.tolerance = o.tolerance;
+  request.part = {o.name, o.project, o.material};
   if (given(command, "--rays")) request.rays = o.rays;
   request.limits = o.limits;
   request.given = givenOptionsOf(command);

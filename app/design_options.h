@@ -43,6 +43,8 @@ struct DesignOptions {
   std::string unit;
   double centerThickness = 0.0, apertureDiameter = 0.0, density = 0.0;
   std::string stepFile, dxf, origin = "feed";
+  std::string name, project, material;
+  double tolerance = 0.0;
 };
 
 // Adds the `design` subcommand to the command line; when it is chosen and has
@@ -85,6 +87,8 @@ CLI::Validator frequencyRange();
 CLI::Validator lengthWhere(const std::string& expected, std::function<bool(double)> accept);
 CLI::Validator wholeBetween(int64_t low, int64_t high);
 CLI::Validator oneOf(std::vector<std::string> words, const std::string& expected);
+// A name, project or material: pipeline::isLabelText.
+CLI::Validator labelText();
 // A file's name: an empty one names no file and is refused, not ignored.
 CLI::Validator fileName();
 

@@ -6,6 +6,7 @@
 
 #include "radiation/design_patterns.h"
 #include "radiation/far_field.h"
+#include "text/utf8.h"
 
 namespace pipeline {
 
@@ -40,6 +41,15 @@ double metresPerUnit(const std::string& unit) {
 }
 
 double centimetresPerUnit(const DesignRequest& request) { return 100.0 * metresPerUnit(request.unit); }
+
+bool isLabelText(std::string_view text) {
+  if (text.empty() || text.size() > MAX_LABEL_BYTES || text::validUtf8(text) != text) return false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return false;
+  }
+  return true;
+}
 
 bool hasFeeds(const DesignRequest& request) { return !request.analysis.feeds.empty(); }
 

@@ -73,7 +73,18 @@ struct SolidOptions {
   int segments = 180;
   double scale = 1.0;
   std::string origin = "feed";
+  std::optional<double> tolerance;  // chordal, in the design's unit; default 1e-4 of the aperture diameter
 };
+
+// What the part is called, for what and of what it is made: free texts for
+// the solids, drawings and report (empty: not given).
+inline constexpr std::size_t MAX_LABEL_BYTES = 200;
+struct PartLabel {
+  std::string name, project, material;
+};
+// A label's text: 1 to MAX_LABEL_BYTES bytes of valid UTF-8 without control
+// characters, so that every file format can carry it.
+bool isLabelText(std::string_view text);
 
 struct DesignRequest {
   lens::DimensionGoals lens;             // the shape and the dimensions asked for
@@ -87,6 +98,7 @@ struct DesignRequest {
   std::optional<double> patternStepDeg;  // far-field cuts at this step (needs a frequency and a unit)
   Outputs outputs;
   SolidOptions solid;
+  PartLabel part;
   std::optional<int64_t> rays;           // every K-th ray in the drawings; about ten without
   DesignLimits limits;
   GivenOptions given;
