@@ -129,6 +129,8 @@ int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
   pipeline::DesignRequest rows = request;
   rows.analysis.wantField = false;
   if (!s.run.patterns) rows.patternStepDeg.reset();
+  // A design's analysis looks at the stop request too, so a long point ends soon.
+  rows.analysis.stopRequested = [] { return files::pendingStopSignal() != 0; };
   const sweep::DesignEvaluator evaluator(std::move(rows), parameters);
   // Every point has the columns of the lower corner.
   const auto columns = sweep::designColumns(evaluator.caseAt(corner), request.unit);

@@ -97,6 +97,8 @@ int sweepAndWrite(pipeline::DesignRequest request, const SweepOptions& s, files:
   pipeline::DesignRequest rows = request;
   rows.analysis.wantField = false;
   if (!s.run.patterns) rows.patternStepDeg.reset();
+  // A point's analysis looks at the stop request too, so a long point ends soon.
+  rows.analysis.stopRequested = [&files] { return files.stopSignal() != 0; };
   const sweep::Grid grid(axes);
   const sweep::DesignEvaluator evaluator(rows, parameters);
   std::vector<double> firstValues(parameters.size());

@@ -11,8 +11,11 @@ namespace files {
 namespace {
 
 // The one piece of state a signal handler may touch. It is process-wide by
-// nature: a signal belongs to the process, not to an object.
-volatile std::sig_atomic_t noted = 0;
+// nature: a signal belongs to the process, not to an object. Atomic, because
+// the threads of a sweep read it while the handler may write it; lock-free,
+// so that a handler may touch it.
+std::atomic<int> noted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The files to remove before ending at once: a list the handler may walk at
 // any moment, so every change to it is one atomic store of a pointer (the

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "radiation/stop_check.h"
+
 namespace optimize {
 namespace {
 
@@ -189,13 +191,16 @@ Outcome solve(const Problem& problem, const sweep::Evaluator& evaluator, const S
   std::vector<std::optional<Scored>> finals(starts);
   std::atomic<std::size_t> next{0}, evaluations{0};
   // An engine that fails ends the other runs too; its error is the run's.
-  std::atomic<bool> failed{false};
+  std::atomic<bool> failed{false}, stoppedInside{false};
   std::vector<std::exception_ptr> errors(starts);
   const auto work = [&] {
     for (std::size_t s; (s = next.fetch_add(1)) < starts;) {
       std::vector<double> start(&sample[ranked[s] * n], &sample[ranked[s] * n] + n);
       try {
         finals[s] = LocalRun(problem, evaluator, settings, evaluations, failed).run(start, step);
+      } catch (const radiation::Stopped&) {
+        stoppedInside.store(true);  // a design's own stop check: a stop, not an error
+        failed.store(true);
       } catch (...) {
         errors[s] = std::current_exception();
         failed.store(true);
@@ -212,7 +217,7 @@ Outcome solve(const Problem& problem, const sweep::Evaluator& evaluator, const S
     if (error) std::rethrow_exception(error);
   }
   result.evaluations += evaluations.load();
-  if (settings.stopRequested && settings.stopRequested()) {
+  if (stoppedInside.load() || (settings.stopRequested && settings.stopRequested())) {
     result.stopped = true;
     return result;
   }

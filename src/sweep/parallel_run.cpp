@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "radiation/stop_check.h"
 
 namespace sweep {
 namespace {
@@ -22,6 +26,24 @@ struct Block {
   std::vector<char> finished;             // size
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> finishedCount{0};
+};
+
+// The first error of a point, from any thread: it ends the run, and the
+// calling thread throws it once every thread has stopped (an exception left
+// on a helper thread would end the program).
+class FirstError {
+ public:
+  void keep(std::exception_ptr error) {
+    const std::lock_guard lock(mutex_);
+    if (!error_) error_ = std::move(error);
+  }
+  void rethrow() const {
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::exception_ptr error_;
 };
 
 }  // namespace
@@ -54,6 +76,7 @@ RunOutcome runPoints(std::size_t count, std::size_t parameters,
 
   Block block;
   block.parameters = parameters;
+  FirstError firstError;
   RunOutcome outcome;
   while (outcome.done < count && !stop.load()) {
     block.first = outcome.done;
@@ -72,8 +95,17 @@ RunOutcome runPoints(std::size_t count, std::size_t parameters,
         if (stop.load()) return;
         const std::size_t i = block.next.fetch_add(1);
         if (i >= block.size) return;
-        block.rows[i] = evaluator.evaluate(
-            std::span<const double>(block.values).subspan(i * parameters, parameters));
+        try {
+          block.rows[i] = evaluator.evaluate(
+              std::span<const double>(block.values).subspan(i * parameters, parameters));
+        } catch (const radiation::Stopped&) {
+          stop = true;  // the point's own stop check saw the request: it is not finished
+          return;
+        } catch (...) {
+          firstError.keep(std::current_exception());
+          stop = true;
+          return;
+        }
         block.finished[i] = 1;
         block.finishedCount.fetch_add(1);
         if (reporter && control.progress &&
@@ -88,6 +120,7 @@ RunOutcome runPoints(std::size_t count, std::size_t parameters,
       startHelpers(helpers, jobs - 1, [&] { work(false); });
       work(true);
     }
+    firstError.rethrow();
     // Only the unbroken run of finished points from the block's start is handed on.
     std::size_t i = 0;
     for (; i < block.size && block.finished[i]; ++i) {

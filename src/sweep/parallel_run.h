@@ -28,7 +28,8 @@ class Evaluator {
 struct RunControl {
   unsigned jobs = 1;  // threads, 1 or more
   // Asked between points, from any thread: true ends the run after the
-  // points already started.
+  // points already started. A point whose evaluation throws radiation::Stopped
+  // (its own stop check saw the same request) ends it at once, unfinished.
   std::function<bool()> stopRequested;
   // Called on the calling thread every `progressSeconds` or so, and once at the end.
   std::function<void(std::size_t done, std::size_t total, double seconds)> progress;
@@ -42,6 +43,7 @@ struct RunOutcome {
 
 // Evaluates `count` points, whose values `pointAt(index, values)` writes, and
 // hands each point's rows to `consume(index, values, rows)` in index order.
+// A point's error ends the run and is thrown here, once every thread is done.
 RunOutcome runPoints(std::size_t count, std::size_t parameters,
                      const std::function<void(std::size_t, std::span<double>)>& pointAt,
                      const Evaluator& evaluator, const RunControl& control,

@@ -140,4 +140,32 @@ TEST(BoundedWork, SigtermDuringALongFarFieldEndsTheRunSoon) {
   EXPECT_FALSE(std::filesystem::exists(folder.name("cuts.csv")));
 }
 
+// A sweep's or an optimisation's point that takes far longer than the wait
+// (a lens 2000 wavelengths across, its cuts at the finest step) sees a stop
+// inside the point, not only after it.
+TEST(BoundedWork, SigtermDuringALongPointEndsASweepOrAnOptimisationSoon) {
+  const std::string lens = " --side inner --radius 500 --edge-thickness 2 --samples 3501"
+                           " --aperture 30,-10 --frequency 550 --unit mm --theta-step 0.001 --patterns"
+                           " --jobs 1 --quiet --csv rows.csv";
+  struct Case {
+    std::string command, errors;
+  };
+  const Case cases[] = {
+      {"sweep --edge-distance 1000 --vary eps=2.5,2.6" + lens,
+       "lensdesign: stopped by SIGTERM; after 0 of 2 points; the tables hold the rows finished so far\n"},
+      {"optimize --eps 2.5 --free edge-distance=900:1100 --maximize gain" + lens,
+       "lensdesign: stopped by SIGTERM; after 0 designs; nothing written\n"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const pid_t pid = startProgram(folder, c.command);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // into the first point
+    ::kill(pid, SIGTERM);
+    const int status = statusWithin(pid, 8);
+    ASSERT_NE(status, -1) << c.command << ": the run went on 8 s after SIGTERM";
+    EXPECT_EQ(status, 143) << c.command;
+    EXPECT_EQ(lenstest::readFile(folder.name("errors.txt")), c.errors) << c.command;
+  }
+}
+
 }  // namespace

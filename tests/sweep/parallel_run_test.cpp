@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "radiation/stop_check.h"
 #include "sweep/parallel_run.h"
 #include "sweep/progress.h"
 
@@ -73,6 +74,41 @@ TEST(ParallelRun, StoppedRunHandsOnAnUnbrokenPrefix) {
     EXPECT_LT(stopped.outcome.done, 100000u);
     ASSERT_EQ(stopped.order.size(), stopped.outcome.done);
     for (std::size_t i = 0; i < stopped.order.size(); ++i) ASSERT_EQ(stopped.order[i], i);
+  }
+}
+
+// A point that throws at point 700: a stop inside the point ends the run as a
+// stop; any other error is thrown to the caller, on whichever thread it arose.
+class FailingAt : public sweep::Evaluator {
+ public:
+  explicit FailingAt(bool asStop) : asStop_(asStop) {}
+  std::vector<sweep::Row> evaluate(std::span<const double> values) const override {
+    if (values[0] == 700.0) {
+      if (asStop_) throw radiation::Stopped();
+      throw std::runtime_error("no memory for point 700");
+    }
+    return {sweep::Row{"ok", {values[0]}}};
+  }
+
+ private:
+  bool asStop_;
+};
+
+TEST(ParallelRun, APointsStopOrErrorEndsTheRunOnAnyThread) {
+  for (const unsigned jobs : {1u, 2u, 4u}) {
+    std::size_t handed = 0;
+    const auto runWith = [&](const sweep::Evaluator& evaluator) {
+      sweep::RunControl control;
+      control.jobs = jobs;
+      return sweep::runPoints(
+          2000, 1, [](std::size_t i, std::span<double> v) { v[0] = static_cast<double>(i); }, evaluator, control,
+          [&](std::size_t i, std::span<const double>, const std::vector<sweep::Row>&) { EXPECT_EQ(i, handed++); });
+    };
+    const auto stopped = runWith(FailingAt(true));
+    EXPECT_TRUE(stopped.stopped) << jobs;
+    EXPECT_EQ(stopped.done, 700u) << jobs;  // the points before the stopped one
+    handed = 0;
+    EXPECT_THROW(runWith(FailingAt(false)), std::runtime_error) << jobs;
   }
 }
 
