@@ -11,7 +11,8 @@ std::string pageRole(const std::string& plotFile) { return "the page of " + file
 
 bool writePage(files::OutputFiles& files, const std::string& plotFile, std::ostream& errors) {
   try {
-    svg::PlotFile file(plotFile);
+    // A stop is seen between the reads of a large file, not only between files.
+    svg::PlotFile file(plotFile, [&files] { files.throwIfStopped(); });
     const svg::PagePlan plan = file.plan();
     if (plan.bytesAtMost > files::MAX_OUTPUT_BYTES) {
       throw files::OutputRefusal(pageRole(plotFile) + " may take " + files::sizeText(plan.bytesAtMost) +

@@ -28,10 +28,11 @@ std::string tooLarge(const std::filesystem::path& path) {
 // cannot be read twice, copied to the spool as they go by.
 class PlotFile::Source : public ByteSource {
  public:
-  Source(const std::filesystem::path& path, int descriptor, int copyTo)
-      : path_(path), descriptor_(descriptor), copyTo_(copyTo) {}
+  Source(const std::filesystem::path& path, int descriptor, int copyTo, const std::function<void()>& beforeEachRead)
+      : path_(path), descriptor_(descriptor), copyTo_(copyTo), beforeEachRead_(beforeEachRead) {}
   std::size_t read(char* to, std::size_t size) override {
     for (;;) {
+      if (beforeEachRead_) beforeEachRead_();
       const ssize_t n = ::read(descriptor_, to, size);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw RenderError(reasonFor(path_, errno));
@@ -55,10 +56,12 @@ class PlotFile::Source : public ByteSource {
   const std::filesystem::path& path_;
   int descriptor_;
   int copyTo_;
+  const std::function<void()>& beforeEachRead_;
   std::uint64_t bytesRead_ = 0;
 };
 
-PlotFile::PlotFile(const std::filesystem::path& path) : path_(path) {
+PlotFile::PlotFile(const std::filesystem::path& path, std::function<void()> beforeEachRead)
+    : path_(path), beforeEachRead_(std::move(beforeEachRead)) {
   descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) throw RenderError(reasonFor(path, errno));
   struct stat status {};
@@ -86,7 +89,7 @@ PlotFile::~PlotFile() {
 }
 
 PagePlan PlotFile::plan() {
-  Source source(path_, descriptor_, spool_);
+  Source source(path_, descriptor_, spool_, beforeEachRead_);
   HpglReader reader(source);
   SvgDocument measure;
   Drawing drawing = drawPage(reader, measure);
@@ -98,7 +101,7 @@ PagePlan PlotFile::plan() {
 void PlotFile::write(const PagePlan& plan, std::ostream& out) {
   const int from = spool_ >= 0 ? spool_ : descriptor_;
   if (::lseek(from, 0, SEEK_SET) != 0) throw RenderError(reasonFor(path_, errno));
-  Source source(path_, from, -1);
+  Source source(path_, from, -1, beforeEachRead_);
   HpglReader reader(source);
   SvgDocument document(out, plan.box, path_.filename().string());
   drawPage(reader, document);

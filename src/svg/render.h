@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -38,7 +39,9 @@ struct PagePlan {
 class PlotFile {
  public:
   // Opens the file; throws RenderError (a folder: "Is a directory").
-  explicit PlotFile(const std::filesystem::path& path);
+  // `beforeEachRead` is called before every read of the file, and again when
+  // a signal interrupts one: it may throw to end the work (a stop asked for).
+  explicit PlotFile(const std::filesystem::path& path, std::function<void()> beforeEachRead = {});
   ~PlotFile();
   PlotFile(const PlotFile&) = delete;
   PlotFile& operator=(const PlotFile&) = delete;
@@ -50,6 +53,7 @@ class PlotFile {
  private:
   class Source;
   std::filesystem::path path_;
+  std::function<void()> beforeEachRead_;
   int descriptor_ = -1;
   int spool_ = -1;  // the first pass's copy of a file that cannot be read twice
 };

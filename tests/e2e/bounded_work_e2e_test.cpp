@@ -3,14 +3,17 @@
 // more threads than the system gives are refused or worked around, under a
 // 1 GiB address space, with one line and a usage (64) or input/output (2)
 // status, never an allocation failure (70). A stop signal is seen during a
-// long far-field computation.
+// long far-field computation, a long sweep or optimisation point, and a plot
+// file that is still being written.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <csignal>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -166,6 +169,27 @@ TEST(BoundedWork, SigtermDuringALongPointEndsASweepOrAnOptimisationSoon) {
     EXPECT_EQ(status, 143) << c.command;
     EXPECT_EQ(lenstest::readFile(folder.name("errors.txt")), c.errors) << c.command;
   }
+}
+
+// A plot file that is a pipe whose writer has paused: the read waiting for
+// more is interrupted by the stop, which ends the run.
+TEST(BoundedWork, SigtermWhileAPlotFileWaitsForMoreEndsTheRun) {
+  TempFolder folder;
+  const std::string fifo = folder.name("plot.plt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR);  // open for writing without waiting for the reader
+  ASSERT_GE(writer, 0);
+  const std::string start = "IN;SP1;PU0,0;PD100,100;\n";
+  ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  const pid_t pid = startProgram(folder, "svg plot.plt -o pages");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // waiting for more of the plot
+  ::kill(pid, SIGTERM);
+  const int status = statusWithin(pid, 8);
+  ::close(writer);
+  ASSERT_NE(status, -1) << "the run went on 8 s after SIGTERM";
+  EXPECT_EQ(status, 143);
+  EXPECT_EQ(lenstest::readFile(folder.name("errors.txt")), "lensdesign: stopped by SIGTERM; no file was changed\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.name("pages")));
 }
 
 }  // namespace
