@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "text/escape.h"
 #include "text/numbers.h"
 
 namespace app {
@@ -26,7 +27,7 @@ CLI::Validator expectingWhat(std::function<std::string(const std::string&)> expe
   return CLI::Validator(
       [expected](std::string& text) {
         const std::string what = expected(text);
-        if (!what.empty()) return what + " is expected, got '" + text + "'";
+        if (!what.empty()) return what + " is expected, got " + text::quoted(text);
         // A number accepted with its blanks is stored without them.
         if (text::readNumber(text)) text = text::trimmed(text);
         return std::string();

@@ -21,6 +21,7 @@
 #include "files/stop_signals.h"
 #include "sweep/design_evaluator.h"
 #include "sweep/table_writers.h"
+#include "text/escape.h"
 
 namespace app {
 namespace {
@@ -49,7 +50,7 @@ std::size_t figureColumn(const std::vector<sweep::Column>& columns, const std::s
   std::string hint;
   if (isFarFieldFigure(name)) hint = " (the far-field figures need --patterns, with --frequency and --unit)";
   throw Refused(option,
-                             "a figure of the design (" + names + ") is expected, got '" + name + "'" + hint);
+                             "a figure of the design (" + names + ") is expected, got " + text::quoted(name) + hint);
 }
 
 // The problem the options state; without columns, its free parameters alone.
@@ -61,7 +62,7 @@ optimize::Problem problemOf(const OptimizeOptions& s, const std::vector<sweep::C
   for (const auto& text : s.free) {
     std::string error;
     const auto free = optimize::readFree(text, error);
-    if (!free) throw Refused("--free", error + ", got '" + text + "'");
+    if (!free) throw Refused("--free", error + ", got " + text::quoted(text));
     for (const auto& other : problem.free) {
       if (other.parameter == free->parameter) {
         throw Refused("--free", "each parameter once is expected, got " +
@@ -77,7 +78,7 @@ optimize::Problem problemOf(const OptimizeOptions& s, const std::vector<sweep::C
   for (const auto& text : s.constraints) {
     std::string error;
     const auto constraint = optimize::readConstraint(text, error);
-    if (!constraint) throw Refused("--constraint", error + ", got '" + text + "'");
+    if (!constraint) throw Refused("--constraint", error + ", got " + text::quoted(text));
     problem.constraints.push_back(
         {figureColumn(columns, "--constraint", constraint->figure), constraint->atMost, constraint->value, text});
   }

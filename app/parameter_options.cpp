@@ -10,6 +10,7 @@
 #include "radiation/feed.h"
 #include "sweep/progress.h"
 #include "sweep/table_writers.h"
+#include "text/escape.h"
 
 namespace app {
 namespace {
@@ -52,7 +53,7 @@ void checkFeedValues(const pipeline::DesignRequest& request, const std::vector<P
         const std::string text = model.model + ":" + sweep::shortest(b) + "," + sweep::shortest(l);
         const auto read = radiation::readFeedText(text);
         if (const auto* refusal = std::get_if<std::string>(&read)) {
-          throw CLI::ValidationError(option, *refusal + ", got '" + text + "'");
+          throw CLI::ValidationError(option, *refusal + ", got " + text::quoted(text));
         }
       }
     }

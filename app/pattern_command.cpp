@@ -60,7 +60,7 @@ void refuseTooLarge(const PatternOptions& o, const radiation::ApertureField& fie
   if (problem.empty()) return;
   char frequency[64];
   std::snprintf(frequency, sizeof frequency, "%.6g", o.frequencyGhz);
-  throw CLI::ValidationError("--frequency", files::quoted(o.fieldFile) + " at " + frequency + " GHz: " + problem);
+  throw CLI::ValidationError("--frequency", text::quoted(o.fieldFile) + " at " + frequency + " GHz: " + problem);
 }
 
 // Reads the field, computes its far field and writes the files asked for.
@@ -68,12 +68,12 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   claimPatternOutputs(files, o);
   const files::WholeFile field = files::readWholeFile(o.fieldFile);
   if (!field.read()) {
-    throw files::StopRun(files::EXIT_IO_ERROR, "cannot read " + files::quoted(o.fieldFile) + ": " + field.reason);
+    throw files::StopRun(files::EXIT_IO_ERROR, "cannot read " + text::quoted(o.fieldFile) + ": " + field.reason);
   }
   const radiation::FieldReading reading = radiation::readApertureFieldCsv(field.bytes);
   if (!reading.error.empty()) {
     // The line quoted may hold any byte: shown escaped, as the file's name is.
-    throw CLI::ValidationError("--aperture-field", files::quoted(o.fieldFile) + " " + files::escaped(reading.error));
+    throw CLI::ValidationError("--aperture-field", text::quoted(o.fieldFile) + " " + text::escaped(reading.error));
   }
   const double wavelength = numeric::SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
   refuseTooLarge(o, reading.field, wavelength);
@@ -89,7 +89,7 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
 
   // With a file on standard output the summary goes to standard error.
   files.summary() << fmt::format("Aperture field {}: diameter {:.6g} {}, {:.6g} GHz (wavelength {:.6g} {})\n",
-                                 files::escaped(o.fieldFile), figures.apertureDiameter, o.unit, o.frequencyGhz,
+                                 text::escaped(o.fieldFile), figures.apertureDiameter, o.unit, o.frequencyGhz,
                                  wavelength, o.unit)
                   << radiation::figuresSummary(figures);
 

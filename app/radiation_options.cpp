@@ -19,7 +19,7 @@ CLI::Validator feedModel() {
       [](std::string& text) {
         const auto read = radiation::readFeedText(text);
         const auto* refusal = std::get_if<std::string>(&read);
-        return refusal ? *refusal + ", got " + files::quoted(text) : std::string();
+        return refusal ? *refusal + ", got " + text::quoted(text) : std::string();
       },
       "", "");
 }
@@ -97,12 +97,12 @@ void readFeedTables(pipeline::DesignRequest& request) {
     if (feed.model != "table" || feed.pattern) continue;
     const files::WholeFile file = files::readWholeFile(feed.file);
     if (!file.read()) {
-      throw files::StopRun(files::EXIT_IO_ERROR, "cannot read " + files::quoted(feed.file) + ": " + file.reason);
+      throw files::StopRun(files::EXIT_IO_ERROR, "cannot read " + text::quoted(feed.file) + ": " + file.reason);
     }
     const auto table = radiation::readFeedTable(file.bytes, feed.file);
     // The refusal quotes the file's name and a line, which may hold any byte.
     if (const auto* refusal = std::get_if<std::string>(&table)) {
-      throw CLI::ValidationError("--feed", files::escaped(*refusal));
+      throw CLI::ValidationError("--feed", text::escaped(*refusal));
     }
     feed = radiation::tableFeed(std::get<radiation::FeedTable>(table), feed.file);
   }

@@ -21,7 +21,7 @@ HelperLocation stepHelper() { return findHelper("lensdesign-step"); }
 // Where the STEP helper was looked for and not found.
 std::string helperMissing(const HelperLocation& helper) {
   if (helper.path.empty()) return "this build's STEP helper lensdesign-step cannot be found: " + helper.problem;
-  return "this build's STEP helper " + files::quoted(helper.path) + " is missing";
+  return "this build's STEP helper " + text::quoted(helper.path) + " is missing";
 }
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
@@ -46,7 +46,7 @@ std::string problemOf(const HelperProcess::Ending& ending, bool delivered, const
   if (!delivered || bytes.empty()) return "the STEP helper did not take the solid or wrote no file";
   if (!readsAsStepSolid(bytes)) {
     return "the STEP helper wrote " + std::to_string(bytes.size()) + " bytes that are not a STEP file with a solid, "
-           "starting " + files::quoted(std::string_view(bytes).substr(0, 40));
+           "starting " + text::quoted(std::string_view(bytes).substr(0, 40));
   }
   return "";
 }

@@ -101,7 +101,7 @@ int renderAll(const SvgRequest& request) {
     const std::string problem = made.make(request.folder);
     if (!problem.empty()) {
       made.undo();
-      std::cerr << "lensdesign: cannot make the folder " << files::quoted(request.folder) << ": " << problem << '\n';
+      std::cerr << "lensdesign: cannot make the folder " << text::quoted(request.folder) << ": " << problem << '\n';
       return files::EXIT_IO_ERROR;
     }
   }

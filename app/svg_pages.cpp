@@ -7,7 +7,7 @@
 
 namespace app {
 
-std::string pageRole(const std::string& plotFile) { return "the page of " + files::quoted(plotFile); }
+std::string pageRole(const std::string& plotFile) { return "the page of " + text::quoted(plotFile); }
 
 bool writePage(files::OutputFiles& files, const std::string& plotFile, std::ostream& errors) {
   try {
@@ -19,12 +19,12 @@ bool writePage(files::OutputFiles& files, const std::string& plotFile, std::ostr
                                    ", more than the 2 GiB a file may take");
     }
     for (const std::string& warning : plan.warnings) {
-      errors << "lensdesign: " << files::escaped(plotFile) << ": " << warning << '\n';
+      errors << "lensdesign: " << text::escaped(plotFile) << ": " << warning << '\n';
     }
     files.write(pageRole(plotFile), [&](std::ostream& out) { file.write(plan, out); });
     return true;
   } catch (const svg::RenderError& error) {
-    errors << "lensdesign: " << files::escaped(error.what()) << '\n';
+    errors << "lensdesign: " << text::escaped(error.what()) << '\n';
     return false;
   }
 }

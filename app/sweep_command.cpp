@@ -21,6 +21,7 @@
 #include "sweep/grid.h"
 #include "sweep/parallel_run.h"
 #include "sweep/sweep_rows.h"
+#include "text/escape.h"
 
 namespace app {
 namespace {
@@ -51,7 +52,7 @@ std::vector<sweep::Axis> readAxes(const std::vector<std::string>& texts) {
   for (const auto& text : texts) {
     std::string error;
     auto axis = sweep::readAxis(text, error);
-    if (!axis) throw Refused("--vary", error + ", got '" + text + "'");
+    if (!axis) throw Refused("--vary", error + ", got " + text::quoted(text));
     axes.push_back(std::move(*axis));
   }
   if (const auto problem = sweep::checkAxes(axes, sweep::MAX_PARAMETERS)) {
@@ -78,7 +79,7 @@ int plottedColumn(const sweep::TableLayout& layout, const std::string& plot) {
   if (plotted >= 0) return plotted;
   std::string names;
   for (const auto& column : layout.figures) names += (names.empty() ? "" : ", ") + column.header();
-  throw Refused("--plot", "a column of the table (" + names + ") is expected, got '" + plot + "'");
+  throw Refused("--plot", "a column of the table (" + names + ") is expected, got " + text::quoted(plot));
 }
 
 // Runs the grid and writes every file through `files`. The tables grow row by

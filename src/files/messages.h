@@ -6,14 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/escape.h"  // text::escaped and text::quoted, for every message
+
 namespace files {
-
-// The text with every byte outside printable ASCII written as \xHH and the
-// backslash itself as \\; nothing is dropped, so a NUL cuts nothing.
-std::string escaped(std::string_view text);
-
-// The text quoted for a message: 'text', escaped.
-std::string quoted(std::string_view text);
 
 // The system's reason for an error number ("No space left on device").
 std::string systemReason(int errorNumber);

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 StopRun failure(const std::string& path, int errorNumber) {
-  const std::string file = path == "-" ? std::string("the standard output") : files::quoted(path);
+  const std::string file = path == "-" ? std::string("the standard output") : text::quoted(path);
   return StopRun(EXIT_IO_ERROR, "cannot write " + file + ": " + systemReason(errorNumber));
 }
 
@@ -58,7 +58,7 @@ void refusePlantedLinks(const std::string& name) {
   fs::path path = fs::absolute(name, error);
   for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(path, error)); ++links) {
     if (plantedLink(path)) {
-      throw StopRun(EXIT_IO_ERROR, "cannot write " + files::quoted(name) + ": " + files::quoted(path.string()) +
+      throw StopRun(EXIT_IO_ERROR, "cannot write " + text::quoted(name) + ": " + text::quoted(path.string()) +
                                        " is a symbolic link in a sticky folder open to everyone, owned by "
                                        "neither you nor the folder's owner; it is not followed");
     }
@@ -255,7 +255,7 @@ void OutputFiles::refuseConflicts(const Output& claim) const {
     // A file may be read twice; it may not be read and written, nor written twice.
     if (claim.way == Way::Input && other->way == Way::Input) continue;
     if (!claim.sameFileAs(*other)) continue;
-    throw OutputRefusal(files::quoted(claim.path) + " is " + other->role + " and " + claim.role +
+    throw OutputRefusal(text::quoted(claim.path) + " is " + other->role + " and " + claim.role +
                         "; one file takes one role");
   }
 }
@@ -450,7 +450,7 @@ void OutputFiles::writeAtPath(const std::string& role,
   try {
     const std::string problem = writeFile(path);
     throwIfStopped();
-    if (!problem.empty()) throw StopRun(EXIT_IO_ERROR, "cannot write " + files::quoted(output.path) + ": " + problem);
+    if (!problem.empty()) throw StopRun(EXIT_IO_ERROR, "cannot write " + text::quoted(output.path) + ": " + problem);
     if (output.way == Way::Replace) ::chmod(path.c_str(), output.mode);  // it may have been made anew
     output.written = true;
   } catch (...) {
@@ -532,8 +532,8 @@ int OutputFiles::putInPlace(Output& output) {
 StopRun OutputFiles::renamesStopped(const std::string& path, int errorNumber, const std::vector<std::string>& renamed) {
   if (renamed.empty()) return failure(path, errorNumber);
   std::string list;
-  for (const std::string& name : renamed) list += (list.empty() ? "" : ", ") + files::quoted(name);
-  return StopRun(EXIT_IO_ERROR, "cannot write " + files::quoted(path) + ": " + systemReason(errorNumber) +
+  for (const std::string& name : renamed) list += (list.empty() ? "" : ", ") + text::quoted(name);
+  return StopRun(EXIT_IO_ERROR, "cannot write " + text::quoted(path) + ": " + systemReason(errorNumber) +
                                     "; already written: " + list);
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "radiation/pattern_writers.h"
+#include "text/escape.h"
 
 namespace radiation {
 namespace {
@@ -42,7 +43,7 @@ void feedTitle(std::string& out, const Feed& feed, const FeedPattern& pattern) {
     line(out, "Feed gauss {:.6g} deg at {:.6g} dB (Gaussian, level quadratic in theta)", feed.beamwidthDeg,
          feed.levelDb);
   } else {
-    line(out, "Feed table {} (E- and H-plane to {:.6g} deg)", feed.file,
+    line(out, "Feed table {} (E- and H-plane to {:.6g} deg)", text::escaped(feed.file),
          pattern.reachRad() * 180.0 / std::numbers::pi);
   }
 }

@@ -35,22 +35,22 @@ void Channels::noteConsoleFiles(const FileIdentity& input, const FileIdentity& o
 }
 
 std::string Channels::fileLabel(int32_t channel, const std::string& name) const {
-  return roleOfChannel(channel) + " " + files::quoted(name);
+  return roleOfChannel(channel) + " " + text::quoted(name);
 }
 
 std::optional<std::string> Channels::refusal(int32_t channel, const std::string& name) const {
   if (name.empty()) return roleOfChannel(channel) + " needs a name";
   if (files::hasControlByte(name)) {
-    return "the name " + files::quoted(name) + " holds a control character; " + roleOfChannel(channel) +
+    return "the name " + text::quoted(name) + " holds a control character; " + roleOfChannel(channel) +
            " needs another name";
   }
   if (currentFolderOnly_ && name.find('/') != std::string::npos) {
-    return "the name " + files::quoted(name) + " leads out of the current folder";
+    return "the name " + text::quoted(name) + " leads out of the current folder";
   }
   if (const auto asked = askedNames_.find(channel); asked != askedNames_.end()) {
     const AskedName& question = asked->second;
     if (question.answer.size() > static_cast<size_t>(question.width)) {
-      return "the name " + files::quoted(question.answer) + " has " +
+      return "the name " + text::quoted(question.answer) + " has " +
              std::to_string(question.answer.size()) + " characters; " + roleOfChannel(channel) +
              " needs a name of at most " + std::to_string(question.width);
     }
@@ -59,7 +59,7 @@ std::optional<std::string> Channels::refusal(int32_t channel, const std::string&
   if (!identityOfName(name, named)) return std::nullopt;  // a new file
   auto clash = [&](const FileIdentity& open, int32_t role) -> std::optional<std::string> {
     if (!named.sameFileAs(open)) return std::nullopt;
-    return files::quoted(name) + " is " + roleOfChannel(role) + "; " + roleOfChannel(channel) +
+    return text::quoted(name) + " is " + roleOfChannel(role) + "; " + roleOfChannel(channel) +
            " must be another file";
   };
   for (const auto& [other, output] : outputs_) {
@@ -227,13 +227,13 @@ bool Channels::readLine(int32_t channel, std::string& line) {
 std::string Channels::placeOfLastLine(int32_t channel) const {
   const auto it = inputs_.find(channel);
   if (it == inputs_.end()) return roleOfChannel(channel);
-  return files::escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead());
+  return text::escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead());
 }
 
 std::string Channels::placeAfterLastLine(int32_t channel) const {
   const auto it = inputs_.find(channel);
   if (it == inputs_.end()) return roleOfChannel(channel);
-  return files::escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead() + 1);
+  return text::escaped(it->second->name) + " line " + std::to_string(it->second->file.linesRead() + 1);
 }
 
 void Channels::flush(int32_t channel) {

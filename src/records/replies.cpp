@@ -58,11 +58,11 @@ bool hasNonZeroDigit(const std::string& s) {
 
 // Why a token cannot be an integer, or nothing; the value on success.
 std::optional<std::string> readInteger(const std::string& token, int32_t& value) {
-  if (!isInteger(token)) return files::quoted(token) + " is not a whole number";
+  if (!isInteger(token)) return text::quoted(token) + " is not a whole number";
   errno = 0;
   const long long v = std::strtoll(token.c_str(), nullptr, 10);
   if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
-    return files::quoted(token) + " is out of range for a whole number";
+    return text::quoted(token) + " is out of range for a whole number";
   }
   value = static_cast<int32_t>(v);
   return std::nullopt;
@@ -72,15 +72,15 @@ std::optional<std::string> readInteger(const std::string& token, int32_t& value)
 // that is not zero but would be read as zero, is refused like an integer out
 // of range: the value the dialogue would go on with is not the one given.
 std::optional<std::string> readReal(const std::string& token, float& value) {
-  if (!isReal(token)) return files::quoted(token) + " is not a number";
+  if (!isReal(token)) return text::quoted(token) + " is not a number";
   std::string text = token;
   for (char& c : text) {
     if (c == 'D' || c == 'd') c = 'E';
   }
   const float v = std::strtof(text.c_str(), nullptr);
-  if (std::isinf(v)) return files::quoted(token) + " is beyond the largest real";
+  if (std::isinf(v)) return text::quoted(token) + " is beyond the largest real";
   if (v == 0.0f && hasNonZeroDigit(token)) {
-    return files::quoted(token) + " is too small to be told from 0";
+    return text::quoted(token) + " is too small to be told from 0";
   }
   value = v;
   return std::nullopt;
@@ -158,7 +158,7 @@ ReplyReader::Parsed ReplyReader::parseValues(int32_t channel, std::vector<Value>
         // A repeat count is a plain positive number of at most seven digits.
         if (repeat.empty() || repeat.size() > 7 || !isInteger(repeat) || repeat[0] == '-' ||
             repeat[0] == '+' || std::atoi(repeat.c_str()) < 1) {
-          parsed.refusal = files::quoted(token) + " is not a number (nor a repeat count and a number)";
+          parsed.refusal = text::quoted(token) + " is not a number (nor a repeat count and a number)";
           return parsed;
         }
         item.count = std::atoi(repeat.c_str());
@@ -228,7 +228,7 @@ void ReplyReader::readValues(int32_t channel, bool echo, std::vector<Target> tar
         targets[i]);
   }
   if (channel == CONSOLE_IN && !parsed.ignored.empty()) {
-    channels_.write(CONSOLE_OUT, " Read", shown, "; ignored: ", files::escaped(parsed.ignored));
+    channels_.write(CONSOLE_OUT, " Read", shown, "; ignored: ", text::escaped(parsed.ignored));
   }
   if (echo) channels_.write(CONSOLE_OUT, shown);
 }
@@ -254,7 +254,7 @@ std::optional<std::string> yesNoRefusal(const std::string& buffer20) {
   if (first != std::string::npos && isYesNoLetter(buffer20[first])) return std::nullopt;
   const std::string what = first == std::string::npos
                                ? std::string("A blank answer")
-                               : files::quoted(buffer20.substr(first, lastNonBlank(buffer20) - first));
+                               : text::quoted(buffer20.substr(first, lastNonBlank(buffer20) - first));
   return " " + what + " is neither yes nor no (y, s, d or j for yes, n for no); please answer again";
 }
 

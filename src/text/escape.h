@@ -16,4 +16,14 @@ namespace text {
 
 std::string escapeXml(std::string_view text);
 
+// Message and summary text that shows every byte it was given: what a user
+// typed or named may hold any byte, and a line for the terminal must neither
+// hide part of it nor carry raw control bytes. Every byte outside printable
+// ASCII is written as \xHH and the backslash itself as \\; nothing is
+// dropped, so a NUL cuts nothing.
+std::string escaped(std::string_view text);
+
+// The text quoted for a message: 'text', escaped.
+std::string quoted(std::string_view text);
+
 }  // namespace text

@@ -141,6 +141,12 @@ TEST(DesignRadiation, FeedTablesFromFiles) {
   const auto good = runArguments(folder, "design " + lens + "--feed table:horn.csv");
   ASSERT_EQ(good.status, 0) << good.errors;
   EXPECT_NE(good.out.find("Feed table horn.csv (E- and H-plane to 60 deg)\n"), std::string::npos) << good.out;
+  // A name holding a terminal's escape byte is shown, not sent to the terminal.
+  folder.file("horn\x1b[2J.csv", readFile(folder.name("horn.csv")));
+  const auto escape = runArguments(folder, "design " + lens + "--feed 'table:horn\x1b[2J.csv'");
+  ASSERT_EQ(escape.status, 0) << escape.errors;
+  EXPECT_NE(escape.out.find("Feed table horn\\x1b[2J.csv (E-"), std::string::npos) << escape.out;
+  EXPECT_EQ(escape.out.find('\x1b'), std::string::npos);
 
   const auto bad = runArguments(folder, "design " + lens + "--csv out.csv --feed table:bad.csv");
   EXPECT_EQ(bad.status, 64);

@@ -82,6 +82,10 @@ TEST(DesignRequest, MessagesSayWhatToAdd) {
        " --vary frequency=10,20",
        "lensdesign: --vary: frequency needs --unit, the unit of the design's lengths"},
       {"design " + LENS + " --radius 12", "lensdesign: --radius: given once is expected, got it 2 times"},
+      {"design " + LENS + " --name 'a\tb'",
+       "lensdesign: --name: a text of 1 to 200 printable characters is expected, got 'a\\x09b'\n"},
+      {"design " + LENS + " --material ''", "lensdesign: --material: a text of 1 to 200 printable characters"},
+      {"design " + LENS + " --tolerance 0", "lensdesign: --tolerance: a number above 0 is expected, got '0'"},
       {"design " + LENS + " --eps", "Usage: lensdesign [--replies FILE] [--svg] | svg FILE.plt... [-o DIR] | "
                                     "design ... | sweep ... | optimize ... | pattern ...;"},
   };

@@ -122,8 +122,8 @@ TEST(ConsoleReplies, ValuesBeyondTheQuestionAreNamed) {
 }
 
 TEST(Messages, EveryByteIsShownAndNoneIsDropped) {
-  EXPECT_EQ(files::escaped(std::string("a\0b", 3)), "a\\x00b");
-  EXPECT_EQ(files::escaped("tab\there\\ \x7f\xc3\xa9"), "tab\\x09here\\\\ \\x7f\\xc3\\xa9");
+  EXPECT_EQ(text::escaped(std::string("a\0b", 3)), "a\\x00b");
+  EXPECT_EQ(text::escaped("tab\there\\ \x7f\xc3\xa9"), "tab\\x09here\\\\ \\x7f\\xc3\\xa9");
   Console console(std::string("12\0" "34 \x07\n", 8));
   int32_t value = 0;
   const std::string error = errorOf([&] { console.replies.values(value); });
