@@ -18,6 +18,7 @@
 #include "app/output_run.h"
 #include "app/radiation_options.h"
 #include "app/step_client.h"
+#include "app/workshop_files.h"
 #include "chart/chart.h"
 #include "lens/dxf_section.h"
 #include "lens/lens_writers.h"
@@ -47,6 +48,12 @@ std::vector<OutputName> outputNames(const pipeline::Outputs& o) {
           {"--report", o.report, Content::Text}};
 }
 
+std::vector<OutputName> workshopNames(const pipeline::WorkshopOutputs& w) {
+  using files::Content;
+  return {{"--drawing", w.drawing, wantsPdf(w.drawing) ? Content::Binary : Content::Text},
+          {"--profile-table", w.profileTable, Content::Text}};
+}
+
 }  // namespace
 
 // Claims every file read, then every file named, before any work: names that
@@ -56,6 +63,9 @@ void claimDesignFiles(files::OutputFiles& files, const pipeline::DesignRequest& 
   try {
     claimFeedTables(files, request);
     for (const OutputName& output : outputNames(request.outputs)) {
+      files.claim(fileOf(output.option), output.path, output.content);
+    }
+    for (const OutputName& output : workshopNames(request.workshop)) {
       files.claim(fileOf(output.option), output.path, output.content);
     }
   } catch (const files::OutputRefusal& refusal) {
@@ -165,6 +175,7 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   if (!request.outputs.stepFile.empty() && !stepAvailable()) {
     throw Refused("--step-file", stepUnavailableReason());
   }
+  checkWorkshopTools(request);
   claimDesignFiles(files, request);
   readFeedTables(request);
   request.analysis.stopRequested = [] { return files::pendingStopSignal() != 0; };
@@ -176,10 +187,12 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   if (run.complete() && !request.outputs.stl.empty()) {
     solid.emplace(plannedSolid(shift == 0.0 ? *run.design : movedAlongAxis(*run.design, shift), request.solid));
   }
+  // The workshop's files first: their refusals come before the summary.
+  RenderedFiles rendered;
+  if (run.complete() && run.analysed()) renderWorkshopFiles(request, run, shift, rendered);
   files.summary() << pipeline::runSummary(request, run);
   if (!run.complete() || !run.analysed()) return files::EXIT_NO_LENS;
 
-  RenderedFiles rendered;
   renderProfiles(request, *run.design, shift, rendered);
   if (run.analysis) renderAnalysis(request, run, rendered);
   if (!request.outputs.report.empty()) {

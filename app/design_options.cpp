@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "drawing/drawing_sheet.h"
 #include "text/escape.h"
 #include "text/numbers.h"
 
@@ -111,6 +112,32 @@ std::optional<lens::Feed> readFeed(const std::string& text) {
   return lens::Feed{*text::readNumber(text.substr(0, comma)), *text::readNumber(text.substr(comma + 1))};
 }
 
+namespace {
+
+// The drawing sheet and the faces' height table.
+void addWorkshopOptions(CLI::App& design, DesignOptions& o) {
+  auto* drawing = design.add_option("--drawing", o.drawing,
+                                    "Write a workshop drawing: FILE.svg, or FILE.pdf through rsvg-convert")
+                      ->transform(fileName());
+  design.add_option("--sheet", o.sheet, "The drawing's sheet, landscape: A4 (default) or A3")
+      ->transform(oneOf({"A4", "A3"}, "A4 or A3"))
+      ->needs(drawing);
+  design.add_option("--drawing-scale", o.drawingScale,
+                    "The drawing's scale as DRAWN:ACTUAL, e.g. 1:2 (default: the largest standard scale that fits)")
+      ->transform(expecting("a scale as DRAWN:ACTUAL of numbers above 0, e.g. 2:1 or 1:5",
+                            [](const std::string& text) { return drawing::readScale(text).has_value(); }))
+      ->needs(drawing);
+  auto* table = design.add_option("--profile-table", o.profileTable,
+                                  "Write both faces' heights against the radius as CSV")
+                    ->transform(fileName());
+  design.add_option("--profile-step", o.profileStep,
+                    "Radial step of the profile table (default: a fiftieth of the widest rim radius)")
+      ->transform(lengthWhere("a number above 0", [](double v) { return v > 0.0; }))
+      ->needs(table);
+}
+
+}  // namespace
+
 void addDesignOptions(CLI::App& design, DesignOptions& o) {
   const auto positive = numberWhere("a number above 0", [](double v) { return v > 0.0; });
   const auto length = lengthWhere("a number above 0", [](double v) { return v > 0.0; });
@@ -184,6 +211,7 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
       ->transform(labelText());
   design.add_option("--material", o.material, "The material's name, for the report, drawing and solids")
       ->transform(labelText());
+  addWorkshopOptions(design, o);
 }
 
 bool given(const CLI::App& command, const std::string& option) {
@@ -243,6 +271,8 @@ pipeline::DesignRequest requestOf(const CLI::App& command, const DesignOptions& 
   request.solid = {o.segments, o.scale, o.origin, std::nullopt};
   if (given(command, "--tolerance")) request.solid.tolerance = o.tolerance;
   request.part = {o.name, o.project, o.material};
+  request.workshop = {o.drawing, o.profileTable, std::nullopt, o.sheet, o.drawingScale};
+  if (given(command, "--profile-step")) request.workshop.profileStep = o.profileStep;
   if (given(command, "--rays")) request.rays = o.rays;
   request.limits = o.limits;
   request.given = givenOptionsOf(command);

@@ -45,6 +45,8 @@ struct DesignOptions {
   std::string stepFile, dxf, origin = "feed";
   std::string name, project, material;
   double tolerance = 0.0;
+  std::string drawing, profileTable, sheet = "A4", drawingScale;
+  double profileStep = 0.0;
 };
 
 // Adds the `design` subcommand to the command line; when it is chosen and has

@@ -86,7 +86,9 @@ HelperLocation findHelper(const std::string& name) {
 
 std::string helperBeside(const std::string& name) { return findHelper(name).path; }
 
-HelperProcess::HelperProcess(const std::string& path, Supervision supervision) : supervision_(supervision) {
+HelperProcess::HelperProcess(const std::string& path, Supervision supervision,
+                             const std::vector<std::string>& arguments)
+    : supervision_(supervision) {
   const sigset_t signal = pipeSignal();
   pthread_sigmask(SIG_BLOCK, &signal, &maskBefore_);
   Pipe input, output, errors;
@@ -106,9 +108,12 @@ HelperProcess::HelperProcess(const std::string& path, Supervision supervision) :
   posix_spawnattr_setsigmask(&attributes, &maskBefore_);
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   pid_t child = 0;
-  const int spawned = path.empty() ? ENOENT : ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ);
+  const int spawned =
+      path.empty() ? ENOENT : ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -51,8 +52,10 @@ struct Supervision {
 
 class HelperProcess {
  public:
-  // Starts the program at path; started() says whether it runs, problem() why not.
-  explicit HelperProcess(const std::string& path, Supervision supervision = {});
+  // Starts the program at path with the arguments; started() says whether it
+  // runs, problem() why not.
+  explicit HelperProcess(const std::string& path, Supervision supervision = {},
+                         const std::vector<std::string>& arguments = {});
   // Closes the pipes (a helper reading its input sees its end) and reaps the
   // helper, ending it as supervision would if it is still running.
   ~HelperProcess();

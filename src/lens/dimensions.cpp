@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -229,7 +230,129 @@ double halvedChordError(const std::vector<SectionPoint>& face) {
   return worst;
 }
 
+// The outside figures from the samples: the faces' extremes lie on the axis
+// or at the rims for every lens the synthesis makes, and between samples
+// they could only differ by the chords' sag.
+void caliperFigures(const Design& design, Dimensions& out) {
+  double zLow = design.samples.front().z1, zHigh = zLow, rHigh = 0.0;
+  for (const Sample& s : design.samples) {
+    zLow = std::min({zLow, s.z1, s.z2});
+    zHigh = std::max({zHigh, s.z1, s.z2});
+    rHigh = std::max({rHigh, s.r1, s.r2});
+  }
+  const Sample& rim = design.samples.back();
+  out.outsideDiameter = 2.0 * rHigh;
+  out.overallLength = zHigh - zLow;
+  out.axialEdgeThickness = rim.z2 - rim.z1;
+  out.feedRimDiameter = 2.0 * rim.r1;
+}
+
+// The point of the face not given at distance r from the axis: the given
+// face's radius rho in [0, R] whose trace meets r there, by bisection (the
+// other face's radius rises with rho).
+std::optional<SectionPoint> otherFaceAt(const LensRequest& request, double r, double otherRim) {
+  const auto otherPoint = [&request](double rho) -> std::optional<SectionPoint> {
+    const SampleTrace trace = traceSample(request, rho);
+    if (trace.failure != Failure::None) return std::nullopt;
+    const Sample& s = trace.sample;
+    return request.side == Side::Inner ? SectionPoint{s.z2, s.r2} : SectionPoint{s.z1, s.r1};
+  };
+  if (r == 0.0) return otherPoint(0.0);
+  if (r == otherRim) return otherPoint(request.radius);
+  double low = 0.0, high = request.radius;
+  for (int iteration = 0; iteration < 200 && high - low > 1e-15 * request.radius; ++iteration) {
+    const double middle = 0.5 * (low + high);
+    const auto point = otherPoint(middle);
+    if (!point) return std::nullopt;
+    (point->r < r ? low : high) = middle;
+  }
+  return otherPoint(0.5 * (low + high));
+}
+
+// Curvature of a face at its vertex from two points at small radii, the
+// r^4 term of the sag removed by Richardson's step.
+double vertexCurvature(SectionPoint vertex, SectionPoint near, SectionPoint twiceAsFar) {
+  const auto estimate = [&vertex](SectionPoint p) { return 2.0 * (p.z - vertex.z) / (p.r * p.r); };
+  const double a = estimate(near), b = estimate(twiceAsFar);
+  const double ratio = (twiceAsFar.r * twiceAsFar.r) / (near.r * near.r);  // about 4
+  return (ratio * a - b) / (ratio - 1.0);
+}
+
 }  // namespace
+
+std::optional<RimRadii> rimRadiiOf(const LensRequest& request) {
+  const SampleTrace rim = traceSample(request, request.radius);
+  if (rim.failure != Failure::None) return std::nullopt;
+  return RimRadii{rim.sample.r1, rim.sample.r2};
+}
+
+FaceHeights faceHeightsAt(const LensRequest& request, double r) {
+  FaceHeights heights;
+  const auto rims = rimRadiiOf(request);
+  if (!rims || !(r >= 0.0)) return heights;
+  const bool inner = request.side == Side::Inner;
+  std::optional<double>& given = inner ? heights.feedFace : heights.radiationFace;
+  std::optional<double>& other = inner ? heights.radiationFace : heights.feedFace;
+  if (r <= request.radius) {
+    const SampleTrace trace = traceSample(request, r);
+    if (trace.failure == Failure::None) given = inner ? trace.sample.z1 : trace.sample.z2;
+  }
+  const double otherRim = inner ? rims->radiationFace : rims->feedFace;
+  if (r <= otherRim) {
+    if (const auto point = otherFaceAt(request, r, otherRim)) other = point->z;
+  }
+  return heights;
+}
+
+double ruzeDeviation(double n, double wavelength, double lossDb) {
+  // exp(-phi^2) = 10^(-loss/10)  =>  phi = sqrt(loss ln 10 / 10).
+  const double phase = std::sqrt(lossDb * std::log(10.0) / 10.0);
+  return phase * wavelength / (2.0 * std::numbers::pi * (n - 1.0));
+}
+
+VertexShape vertexShapeOf(const LensRequest& request) {
+  const double near = 1e-3 * request.radius;
+  const SampleTrace axis = traceSample(request, 0.0);
+  const SampleTrace a = traceSample(request, near);
+  const SampleTrace b = traceSample(request, 2.0 * near);
+  VertexShape shape;
+  if (axis.failure != Failure::None || a.failure != Failure::None || b.failure != Failure::None) {
+    shape.centreThickness = std::numeric_limits<double>::quiet_NaN();
+    return shape;
+  }
+  const Sample &s0 = axis.sample, &s1 = a.sample, &s2 = b.sample;
+  shape.feedCurvature = vertexCurvature({s0.z1, s0.r1}, {s1.z1, s1.r1}, {s2.z1, s2.r1});
+  shape.radiationCurvature = vertexCurvature({s0.z2, s0.r2}, {s1.z2, s1.r2}, {s2.z2, s2.r2});
+  shape.centreThickness = s0.pathLength;
+  return shape;
+}
+
+double paraxialFocus(const VertexShape& shape, double n) {
+  // A paraxial ray leaving the radiation-side face parallel to the axis at
+  // unit height, traced back: its slope u inside the lens after that face's
+  // refraction, n u = -c2 (n - 1) (1 + t u), then the feed-side face's,
+  // u0 = n u + c1 (n - 1); the focus lies 1 / u0 in front of the vertex.
+  const double c1 = shape.feedCurvature, c2 = shape.radiationCurvature, t = shape.centreThickness;
+  const double inside = -c2 * (n - 1.0) / (n + t * c2 * (n - 1.0));
+  const double feedSlope = n * inside + c1 * (n - 1.0);
+  return 1.0 / feedSlope;
+}
+
+std::optional<Tolerances> tolerancesOf(const LensRequest& request, double wavelength) {
+  const VertexShape shape = vertexShapeOf(request);
+  if (!std::isfinite(shape.centreThickness)) return std::nullopt;
+  Tolerances out;
+  out.wavelength = wavelength;
+  const double n = std::sqrt(request.epsilon);
+  out.surfaceRms = ruzeDeviation(n, wavelength, TOLERATED_GAIN_LOSS_DB);
+  // The focus's slope against epsilon by a central difference: the focus is
+  // smooth in n, and a step of 1e-5 of epsilon leaves some 1e-10 of error.
+  const double h = 1e-5 * request.epsilon;
+  const double slope = (paraxialFocus(shape, std::sqrt(request.epsilon + h)) -
+                        paraxialFocus(shape, std::sqrt(request.epsilon - h))) / (2.0 * h);
+  out.permittivity = TOLERATED_FOCUS_SHIFT_WAVELENGTHS * wavelength / std::fabs(slope);
+  return out;
+}
 
 SolvedRequest solveDimensions(const DimensionGoals& goals) {
   if (goals.widthGoal == WidthGoal::ApertureDiameter && goals.shape.side == Side::Inner) {
@@ -262,6 +385,7 @@ Dimensions dimensionsOf(const Design& design) {
     out.volume = sectionVolume(design.samples);
   }
   largestIncidence(design, out);
+  caliperFigures(coarse.complete() && fine.complete() ? fine : design, out);
   return out;
 }
 

@@ -50,6 +50,11 @@ struct Dimensions {
   double feedFaceIncidence = 0.0;       // largest angle of incidence from the feed, radians
   double radiationFaceIncidence = 0.0;  // largest angle of incidence inside the lens, radians
   double volume = 0.0;            // in the design's unit cubed
+  // What a caliper checks on the part (a meniscus is wider than its aperture):
+  double outsideDiameter = 0.0;     // twice the largest distance of either face from the axis
+  double overallLength = 0.0;       // nearest to farthest point of the part along the axis
+  double axialEdgeThickness = 0.0;  // radiation-side rim minus feed-side rim, along the axis
+  double feedRimDiameter = 0.0;     // 2 r1 at the rim
 };
 
 Dimensions dimensionsOf(const Design& design);
@@ -57,6 +62,54 @@ Dimensions dimensionsOf(const Design& design);
 // Grams of a volume in (unit)^3 of a material of `density` g/cm^3, with
 // `centimetresPerUnit` centimetres in one unit.
 double massGrams(double volume, double centimetresPerUnit, double density);
+
+// The axial positions z of both faces at a distance r from the axis, from the
+// exact trace: the given face's at r itself, the other face's where the trace
+// through some radius of the given face meets r (found to 1e-15 of the rim).
+// Nothing for a face that does not reach r.
+struct FaceHeights {
+  std::optional<double> feedFace, radiationFace;
+};
+FaceHeights faceHeightsAt(const LensRequest& request, double r);
+
+// The rim radii of both faces (r1 and r2 of the rim trace), or nothing when
+// the rim has no trace.
+struct RimRadii {
+  double feedFace = 0.0, radiationFace = 0.0;
+};
+std::optional<RimRadii> rimRadiiOf(const LensRequest& request);
+
+// What the workshop may get wrong, at a wavelength (in the design's unit).
+//
+// Surface: Ruze's law for a lens face in air, a face error delta giving a
+// path error (n - 1) delta: exp(-(2 pi (n - 1) delta / lambda)^2) of the gain
+// is lost, and the rms delta costing `lossDb` is returned. delta is the rms
+// of the error of the thickness along the rays, which is one face's error
+// when the other face is perfect.
+double ruzeDeviation(double n, double wavelength, double lossDb);
+
+// Permittivity: the made lens keeps its shape, and its paraxial focus moves
+// with the index. The vertex curvatures of both faces (z = z0 + c r^2 / 2,
+// c > 0 bending away from the feed) and the centre thickness describe it.
+struct VertexShape {
+  double feedCurvature = 0.0, radiationCurvature = 0.0, centreThickness = 0.0;
+};
+VertexShape vertexShapeOf(const LensRequest& request);
+// The distance in front of the feed-side vertex from which a paraxial ray
+// leaves the lens of index n parallel to the axis (infinite for a lens of no
+// power; negative for a virtual point).
+double paraxialFocus(const VertexShape& shape, double n);
+
+inline constexpr double TOLERATED_GAIN_LOSS_DB = 0.1;
+inline constexpr double TOLERATED_FOCUS_SHIFT_WAVELENGTHS = 0.1;
+
+struct Tolerances {
+  double wavelength = 0.0;
+  double surfaceRms = 0.0;    // ruzeDeviation at TOLERATED_GAIN_LOSS_DB
+  double permittivity = 0.0;  // |d epsilon| moving the paraxial focus by a tenth of a wavelength
+};
+// Nothing when the faces cannot be traced near the axis.
+std::optional<Tolerances> tolerancesOf(const LensRequest& request, double wavelength);
 
 // A point of the meridian section: z along the axis, r from it.
 struct SectionPoint {

@@ -86,6 +86,15 @@ struct PartLabel {
 // characters, so that every file format can carry it.
 bool isLabelText(std::string_view text);
 
+// The workshop's files: the drawing sheet (SVG, or PDF through rsvg-convert)
+// and the table of the faces' heights (empty: not asked for).
+struct WorkshopOutputs {
+  std::string drawing, profileTable;
+  std::optional<double> profileStep;  // in the design's unit; a fiftieth of the widest rim radius without
+  std::string sheet = "A4";           // "A4" or "A3", landscape
+  std::string scale;                  // "A:B"; empty: the largest standard scale that fits
+};
+
 struct DesignRequest {
   lens::DimensionGoals lens;             // the shape and the dimensions asked for
   std::optional<double> step;            // radial step of the samples, or
@@ -97,6 +106,7 @@ struct DesignRequest {
   bool apertureFeeds = false;            // some feed came from --aperture (at least 5 samples)
   std::optional<double> patternStepDeg;  // far-field cuts at this step (needs a frequency and a unit)
   Outputs outputs;
+  WorkshopOutputs workshop;
   SolidOptions solid;
   PartLabel part;
   std::optional<int64_t> rays;           // every K-th ray in the drawings; about ten without

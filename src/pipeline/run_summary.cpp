@@ -6,6 +6,7 @@
 #include <fmt/printf.h>
 #include <nlohmann/json.hpp>
 
+#include "numeric/constants.h"
 #include "radiation/budget_writers.h"
 
 namespace pipeline {
@@ -60,12 +61,25 @@ void dimensionLines(std::string& out, const DesignRequest& request, const lens::
   line(out, "  Largest incidence:         %.3f deg on the feed-side face, %.3f deg inside on the radiation-side face",
        d.feedFaceIncidence * DEGREES, d.radiationFaceIncidence * DEGREES);
   line(out, "  Volume:                    %.9g%s^3", d.volume, unit.empty() ? " unit" : unit.c_str());
+  line(out, "  Outside diameter:          %.6f (the widest point)", d.outsideDiameter);
+  line(out, "  Overall length:            %.6f (along the axis)", d.overallLength);
+  line(out, "  Axial edge thickness:      %.6f (rim to rim along the axis)", d.axialEdgeThickness);
+  line(out, "  Feed-side rim diameter:    %.6f", d.feedRimDiameter);
   if (request.density) {
     line(out, "  Mass:                      %.6g g (density %.6g g/cm^3)", massOf(request, d), *request.density);
   }
   if (request.unit.empty() && (!request.outputs.stepFile.empty() || !request.outputs.dxf.empty())) {
     line(out, "  STEP and DXF lengths in:   millimetres (no --unit given)");
   }
+}
+
+// What the workshop may get wrong: Ruze's rms face error for 0.1 dB of gain
+// and the permittivity moving the focus by a tenth of a wavelength.
+void toleranceLines(std::string& out, const lens::Tolerances& t) {
+  line(out, "  Surface deviation:         %.6g rms costs %g dB of gain (a face or the thickness; wavelength %.6g)",
+       t.surfaceRms, lens::TOLERATED_GAIN_LOSS_DB, t.wavelength);
+  line(out, "  Permittivity tolerance:    +-%.3g moves the focus %g wavelength", t.permittivity,
+       lens::TOLERATED_FOCUS_SHIFT_WAVELENGTHS);
 }
 
 void analysisLines(std::string& out, const DesignRequest& request, const DesignRun& run) {
@@ -84,6 +98,13 @@ void analysisLines(std::string& out, const DesignRequest& request, const DesignR
 
 }  // namespace
 
+std::optional<lens::Tolerances> tolerancesOf(const DesignRequest& request, const lens::Design& design) {
+  const auto& a = request.analysis;
+  if (!a.frequencyGHz || !a.metresPerUnit) return std::nullopt;
+  const double wavelength = numeric::SPEED_OF_LIGHT / (*a.frequencyGHz * 1e9) / *a.metresPerUnit;
+  return lens::tolerancesOf(design.request, wavelength);
+}
+
 std::string runSummary(const DesignRequest& request, const DesignRun& run) {
   std::string out;
   if (!run.noLens.empty()) {
@@ -95,6 +116,7 @@ std::string runSummary(const DesignRequest& request, const DesignRun& run) {
   designLines(out, *run.design);
   if (!run.complete()) return out;
   dimensionLines(out, request, *run.dimensions);
+  if (const auto tolerances = tolerancesOf(request, *run.design)) toleranceLines(out, *tolerances);
   if (run.analysis) analysisLines(out, request, run);
   return out;
 }
@@ -111,6 +133,17 @@ std::string runJson(const DesignRequest& request, const DesignRun& run) {
   design["radiation_face_incidence_deg"] = d.radiationFaceIncidence * 180.0 / std::numbers::pi;
   design["volume"] = d.volume;
   if (request.density) design["mass_g"] = massOf(request, d);
+  design["outside_diameter"] = d.outsideDiameter;
+  design["overall_length"] = d.overallLength;
+  design["axial_edge_thickness"] = d.axialEdgeThickness;
+  design["feed_rim_diameter"] = d.feedRimDiameter;
+  if (const auto t = tolerancesOf(request, *run.design)) {
+    design["tolerances"] = {{"wavelength", t->wavelength},
+                            {"gain_loss_db", lens::TOLERATED_GAIN_LOSS_DB},
+                            {"surface_rms", t->surfaceRms},
+                            {"focus_shift_wavelengths", lens::TOLERATED_FOCUS_SHIFT_WAVELENGTHS},
+                            {"permittivity", t->permittivity}};
+  }
   // A file name that is not UTF-8 keeps its valid parts; each byte that is not
   // becomes U+FFFD, the replacement character.
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

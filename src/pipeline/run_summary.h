@@ -2,12 +2,17 @@
 // JSON document. They read values and return text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "pipeline/design_request.h"
 #include "pipeline/design_run.h"
 
 namespace pipeline {
+
+// The deviations the lens tolerates, with a frequency and a unit; nothing
+// without them.
+std::optional<lens::Tolerances> tolerancesOf(const DesignRequest& request, const lens::Design& design);
 
 // The lens (or why there is none), its dimensions and, when analysed, the
 // budget and far-field figures of every feed (or why there are none).
