@@ -73,7 +73,7 @@ TEST(ProfileRows, StepsToTheWidestRimAndBothRims) {
   EXPECT_EQ(drawing::profileRows(request, 3.0), 6);   // 0, 3, 6, 9 and both rims
   EXPECT_EQ(drawing::profileRows(request, 0.0), 0);
   EXPECT_EQ(drawing::profileRows(request, -1.0), 0);
-  EXPECT_EQ(drawing::profileRows(request, 11.0 / drawing::MAX_PROFILE_ROWS), 0);
+  EXPECT_EQ(drawing::profileRows(request, 10.0 / drawing::MAX_PROFILE_ROWS), 0);  // more rows than allowed
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ Image readPng(const std::string& file) {
   return image;
 }
 
-// Rendered at 96 dpi each sheet has its physical size in pixels, and each
+// Rendered at 96 dpi each sheet has its physical size in pixels (a part pixel
+// counts whole: 420 mm is 1587.4 px), and each
 // text the drawing sets (dimensions, notes, title block) leaves ink where it stands.
 TEST(Drawing, RendersAtItsSheetSizeWithEveryTextInked) {
   LENS_REQUIRE_SVG_TOOLS();
@@ -131,7 +132,7 @@ TEST(Drawing, RendersAtItsSheetSizeWithEveryTextInked) {
   };
   const Case cases[] = {
       {" --sheet A4", 1123, 794},
-      {" --sheet A3 --density 1.05 --frequency 30 --aperture 30,-10 --name 'Lens 7' --project Demo", 1587, 1123},
+      {" --sheet A3 --density 1.05 --frequency 30 --aperture 30,-10 --name 'Lens 7' --project Demo", 1588, 1123},
   };
   // A meniscus: all three diameters differ, so every dimension is drawn.
   const std::string meniscus = "design --side inner --surface sphere --center -20 --eps 2.56 --radius 40 "
