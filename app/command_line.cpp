@@ -10,10 +10,10 @@
 #include "files/exit_status.h"
 #include "app/pattern_command.h"
 #include "app/session.h"
-#include "app/optimize_command.h"
+#include "app/optimize_options.h"
 #include "app/output_run.h"
 #include "app/svg_command.h"
-#include "app/sweep_command.h"
+#include "app/sweep_options.h"
 
 namespace app {
 namespace {

@@ -2,7 +2,6 @@
 // of the optimum, then the optimum designed and written by the design command.
 #include "app/optimize_command.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <csignal>
 #include <iostream>
@@ -25,12 +24,6 @@
 
 namespace app {
 namespace {
-
-struct OptimizeOptions {
-  std::string maximize, minimize;
-  std::vector<std::string> free, constraints;
-  RunOptions run;
-};
 
 // Whether a figure's name is one of the far-field columns --patterns adds.
 bool isFarFieldFigure(std::string name) {
@@ -109,6 +102,8 @@ void printOptimum(std::ostream& out, const optimize::Problem& problem, const opt
   }
 }
 
+}  // namespace
+
 int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
   if (s.maximize.empty() == s.minimize.empty()) {
     throw Refused("--maximize", "exactly one of --maximize and --minimize is expected");
@@ -178,27 +173,5 @@ int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& s) {
   return runDesign(request);
 }
 
-}  // namespace
-
-void addOptimizeCommand(CLI::App& cli, int& status) {
-  auto* command = cli.add_subcommand("optimize", "Find the design that makes a figure largest or smallest");
-  auto options = std::make_shared<DesignOptions>();
-  auto radiation = std::make_shared<RadiationOptions>();
-  auto optimizeOptions = std::make_shared<OptimizeOptions>();
-  addParameterDesignOptions(*command, *options, *radiation, true);
-  command->add_option("--maximize", optimizeOptions->maximize, "The figure to make largest (gain, directivity, ...)");
-  command->add_option("--minimize", optimizeOptions->minimize, "The figure to make smallest (mass, center-thickness, ...)");
-  command->add_option("--free", optimizeOptions->free, "A free parameter within bounds: NAME=LOW:HIGH (1 to 4)")
-      ->required()
-      ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  command->add_option("--constraint", optimizeOptions->constraints, "A bound: 'FIGURE<=VALUE' or 'FIGURE>=VALUE'")
-      ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  addRunOptions(*command, optimizeOptions->run);
-  command->callback([&status, command, options, radiation, optimizeOptions] {
-    status = runOptimize(requestOf(*command, *options, *radiation), *optimizeOptions);
-  });
-}
 
 }  // namespace app

@@ -3,13 +3,22 @@
 // best design is then written like `design` writes one.
 #pragma once
 
-// The parser is declared only: its code is compiled with the command-line files.
-namespace CLI {
-class App;
-}
+#include <string>
+#include <vector>
+
+#include "app/parameter_options.h"
+#include "pipeline/design_request.h"
 
 namespace app {
 
-void addOptimizeCommand(CLI::App& cli, int& status);
+struct OptimizeOptions {
+  std::string maximize, minimize;
+  std::vector<std::string> free, constraints;
+  RunOptions run;
+};
+
+// Searches for the best design and writes it as `design` would; returns the
+// exit status.
+int runOptimize(pipeline::DesignRequest request, const OptimizeOptions& options);
 
 }  // namespace app

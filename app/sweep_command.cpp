@@ -4,7 +4,6 @@
 // order. An interrupt completes the tables with the rows finished so far.
 #include "app/sweep_command.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,12 +24,6 @@
 
 namespace app {
 namespace {
-
-struct SweepOptions {
-  std::vector<std::string> vary;
-  std::string plot, best;
-  RunOptions run;
-};
 
 // Claims the feed tables read, then the tables and the chart, before any work: a name that gives one file
 // two roles is a command-line error.
@@ -175,30 +168,8 @@ int sweepAndWrite(pipeline::DesignRequest request, const SweepOptions& s, files:
 
 }  // namespace
 
-void addSweepCommand(CLI::App& cli, int& status) {
-  auto* command = cli.add_subcommand("sweep", "Design a lens at every point of a grid of parameters");
-  auto options = std::make_shared<DesignOptions>();
-  auto radiation = std::make_shared<RadiationOptions>();
-  auto sweepOptions = std::make_shared<SweepOptions>();
-  addParameterDesignOptions(*command, *options, *radiation, false);
-  command->get_option("--json")->description("Write the rows as JSON (- for standard output)");
-  command->get_option("--csv")->description("Write the rows as CSV (- for standard output)");
-  command->get_option("--svg")->description("Write the chart of the --plot column as SVG");
-  command->get_option("--report")->description(
-      "Write the sweep's chart and rows and the design at its best point as one HTML page (needs --plot)");
-  command->add_option("--vary", sweepOptions->vary,
-                      "A parameter and its values: NAME=START:STOP:COUNT or NAME=V1,V2,... (1 to 3)")
-      ->required()
-      ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  command->add_option("--plot", sweepOptions->plot, "The column the chart (--svg) shows and the best row is of");
-  command->add_option("--best", sweepOptions->best, "The best row has the largest (max) or smallest (min) value")
-      ->transform(oneOf({"max", "min"}, "max or min"));
-  addRunOptions(*command, sweepOptions->run);
-  command->callback([&status, command, options, radiation, sweepOptions] {
-    const pipeline::DesignRequest request = requestOf(*command, *options, *radiation);
-    status = runWithOutputFiles([&](files::OutputFiles& files) { return sweepAndWrite(request, *sweepOptions, files); });
-  });
+int runSweep(const pipeline::DesignRequest& request, const SweepOptions& options) {
+  return runWithOutputFiles([&](files::OutputFiles& files) { return sweepAndWrite(request, options, files); });
 }
 
 }  // namespace app
