@@ -184,7 +184,7 @@ std::optional<Refusal> electricalSizeRefusal(const DesignRequest& r, double aper
 std::optional<Refusal> toleranceRefusal(const DesignRequest& r, double overallSize) {
   if (!r.solid.tolerance || *r.solid.tolerance <= overallSize) return std::nullopt;
   char text[200];
-  std::snprintf(text, sizeof text, "a tolerance of at most the lens's size, %.6g, is expected, got %.6g", overallSize,
+  std::snprintf(text, sizeof text, "a tolerance of at most the lens's size, %.6g, is expected, got '%.6g'", overallSize,
                 *r.solid.tolerance);
   return invalid("--tolerance", text);
 }
