@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,10 +20,12 @@
 #include "app/output_run.h"
 #include "app/radiation_options.h"
 #include "app/step_client.h"
+#include "app/threemf_client.h"
 #include "app/workshop_files.h"
 #include "chart/chart.h"
 #include "lens/dxf_section.h"
 #include "lens/lens_writers.h"
+#include "lens/solid_mesh.h"
 #include "numeric/number_text.h"
 #include "pipeline/design_report.h"
 #include "pipeline/run_summary.h"
@@ -45,7 +49,7 @@ std::vector<OutputName> outputNames(const pipeline::Outputs& o) {
           {"--svg", o.svg, Content::Text},         {"--dxf", o.dxf, Content::Text},
           {"--step-file", o.stepFile, Content::Text}, {"--json", o.json, Content::Text},
           {"--pattern", o.pattern, Content::Text}, {"--pattern-svg", o.patternSvg, Content::Text},
-          {"--report", o.report, Content::Text}};
+          {"--report", o.report, Content::Text},   {"--3mf", o.threeMf, Content::Binary}};
 }
 
 std::vector<OutputName> workshopNames(const pipeline::WorkshopOutputs& w) {
@@ -81,36 +85,101 @@ void checkDesignFiles(const pipeline::DesignRequest& request) {
 
 namespace {
 
-lens::Design movedAlongAxis(lens::Design design, double shift) {
-  for (auto& s : design.samples) {
-    s.z1 += shift;
-    s.z2 += shift;
-  }
-  return design;
+// Millimetres in one unit of the design: without --unit its lengths are read
+// as millimetres, as the STEP and DXF files read them.
+double millimetresPerUnit(const std::string& unit) { return unit.empty() ? 1.0 : 1000.0 * pipeline::metresPerUnit(unit); }
+
+// The STL's unit: the one asked for, or the design's own (millimetres without one).
+std::string stlUnitOf(const pipeline::DesignRequest& request) {
+  const std::string& asked = request.solid.stlUnit;
+  if (asked != "unit") return asked;
+  return request.unit.empty() ? "mm" : request.unit;
 }
 
-// The solid, refused before anything is printed when its coordinates do not
-// fit single precision or its file would be too large.
-lens::StlSolid plannedSolid(const lens::Design& design, const pipeline::SolidOptions& o) {
+// The STL's header says what its numbers are, which the format cannot.
+std::string stlTitle(const pipeline::DesignRequest& request) {
+  std::string title = "lensdesign solid, unit " + stlUnitOf(request);
+  if (request.solid.scale != 1.0) title += ", scale " + numeric::shortest(request.solid.scale);
+  if (request.unit.empty()) title += " (no --unit: lengths read as mm)";
+  return title;
+}
+
+// The meshes of a run: one plan for the STL and the 3MF, from the exact faces.
+struct Meshes {
+  lens::MeshPlan plan;
+  double shift = 0.0;
+  std::optional<lens::StlSolid> stl;
+  std::optional<lens::PartMesh> part;
+};
+
+// The largest distance of the part from the origin along any axis, in the design's unit.
+double extentOf(const lens::MeshPlan& plan, double shift) {
   double extent = 0.0;
-  for (const lens::Sample& s : design.samples) {
-    extent = std::max({extent, std::fabs(s.z1), std::fabs(s.r1), std::fabs(s.z2), std::fabs(s.r2)});
+  for (const lens::SectionPoint& p : plan.loop) extent = std::max({extent, std::fabs(p.z + shift), p.r});
+  return extent;
+}
+
+// The tolerance the meshes are made to: the one given, which single-precision
+// coordinates must be able to show, else the default (raised to what they can show).
+double meshTolerance(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift) {
+  double extent = 0.0;
+  for (const lens::Sample& s : run.design->samples) {
+    extent = std::max({extent, std::fabs(s.z1 + shift), std::fabs(s.z2 + shift), s.r1, s.r2});
   }
-  const double largest = std::numeric_limits<float>::max() / extent;
-  if (!(o.scale <= largest)) {
-    throw Refused("--scale", "a scale of at most " + numeric::shortest(largest) +
-                                              " is expected (the solid's coordinates are single "
-                                              "precision), got '" + numeric::shortest(o.scale) + "'");
+  // A float holds a coordinate to 6e-8 of itself.
+  const double least = 1e-6 * extent;
+  const double tolerance = pipeline::chordalToleranceOf(request, *run.dimensions);
+  if (!request.solid.tolerance) return std::max(tolerance, least);
+  if (tolerance < least) {
+    throw Refused("--tolerance", "a tolerance of at least " + numeric::shortest(least) +
+                                     " is expected for the single-precision coordinates of the STL and 3MF, got '" +
+                                     numeric::shortest(tolerance) + "'");
   }
-  lens::StlSolid solid(design, o.segments, o.scale);
-  if (solid.bytes() > files::MAX_OUTPUT_BYTES) {
-    throw Refused(
-        "--segments", "a solid of at most 2 GiB is expected; --segments " + std::to_string(o.segments) +
-                          " over " + std::to_string(design.samples.size()) + " samples gives " +
-                          std::to_string(solid.facetCount()) + " facets, " + files::sizeText(solid.bytes()) +
-                          " of STL (fewer --segments or samples)");
+  return tolerance;
+}
+
+// The refusal of a mesh too large for its file, naming what sets its size.
+[[noreturn]] void refuseMeshSize(const pipeline::DesignRequest& request, const lens::MeshPlan& plan,
+                                 uint64_t facets, uint64_t bytes) {
+  const bool segments = request.solid.segments.has_value();
+  throw Refused(segments ? "--segments" : "--tolerance",
+                "a mesh of at most 2 GiB of STL is expected; " + std::to_string(plan.segments) + " segments around " +
+                    std::to_string(plan.loop.size()) + " profile points give " + std::to_string(facets) +
+                    " facets, " + files::sizeText(bytes) + " of STL (fewer --segments or a larger --tolerance)");
+}
+
+// The STL and 3MF meshes, refused before anything is printed when their
+// coordinates do not fit single precision or they would be too large.
+Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift) {
+  Meshes meshes;
+  const pipeline::Outputs& o = request.outputs;
+  if (o.stl.empty() && o.threeMf.empty()) return meshes;
+  const double tolerance = meshTolerance(request, run, shift);
+  const lens::FineProfile fine = lens::fineProfile(run.design->request, tolerance / 8.0);
+  if (fine.feedFace.empty()) {
+    throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be re-synthesised finely enough for the mesh");
   }
-  return solid;
+  meshes.plan = lens::meshPlan(fine, tolerance, request.solid.segments);
+  meshes.shift = shift;
+  const uint64_t facets = lens::triangleCount(meshes.plan);
+  if (84 + 50 * facets > files::MAX_OUTPUT_BYTES) refuseMeshSize(request, meshes.plan, facets, 84 + 50 * facets);
+  const double perUnit = millimetresPerUnit(request.unit);
+  if (!o.stl.empty()) {
+    const double factor = perUnit / millimetresPerUnit(stlUnitOf(request)) * request.solid.scale;
+    const double largest = std::numeric_limits<float>::max() / (extentOf(meshes.plan, shift) * factor);
+    if (!(largest >= 1.0)) {
+      throw Refused("--scale", "a scale of at most " + numeric::shortest(request.solid.scale * largest) +
+                                   " is expected (the solid's coordinates are single precision), got '" +
+                                   numeric::shortest(request.solid.scale) + "'");
+    }
+    meshes.stl.emplace(meshes.plan, lens::MeshPlacement{shift, factor}, stlTitle(request));
+  }
+  if (!o.threeMf.empty()) {
+    const std::string name = request.part.name.empty() ? std::filesystem::path(o.threeMf).stem().string()
+                                                       : request.part.name;
+    meshes.part = lens::PartMesh{meshes.plan, {shift, perUnit}, name, request.part.material};
+  }
+  return meshes;
 }
 
 // Files rendered in memory before the writing: (option, bytes).
@@ -140,6 +209,14 @@ void renderProfiles(const pipeline::DesignRequest& request, const lens::Design& 
   }
 }
 
+// The 3MF part, through its helper.
+void renderThreeMf(const Meshes& meshes, RenderedFiles& rendered) {
+  if (!meshes.part) return;
+  auto part = threeMfThroughHelper(*meshes.part);
+  if (!part.problem.empty()) throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + part.problem);
+  rendered.emplace_back("--3mf", std::move(part.bytes));
+}
+
 // The analysis's files: the JSON document, the cuts and their chart.
 void renderAnalysis(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, RenderedFiles& rendered) {
   const pipeline::Outputs& o = request.outputs;
@@ -152,13 +229,13 @@ void renderAnalysis(const pipeline::DesignRequest& request, const pipeline::Desi
 
 // Writes the files of a complete, analysed run through `files`.
 void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRun& run,
-                const std::optional<lens::StlSolid>& solid, const RenderedFiles& rendered,
+                const Meshes& meshes, const RenderedFiles& rendered,
                 files::OutputFiles& files) {
   const lens::Design& design = *run.design;
   const pipeline::Outputs& o = request.outputs;
   const int64_t rayStep = pipeline::rayStepOf(request, design);
   if (!o.csv.empty()) files.write(fileOf("--csv"), [&](std::ostream& out) { lens::writeCsvTable(out, design); });
-  if (solid) files.write(fileOf("--stl"), [&](std::ostream& out) { solid->write(out); });
+  if (meshes.stl) files.write(fileOf("--stl"), [&](std::ostream& out) { meshes.stl->write(out); });
   if (!o.svg.empty()) {
     files.write(fileOf("--svg"), [&](std::ostream& out) { lens::writeSvgSection(out, design, rayStep, request.unit); });
   }
@@ -176,17 +253,18 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
     throw Refused("--step-file", stepUnavailableReason());
   }
   checkWorkshopTools(request);
+  if (!request.outputs.threeMf.empty() && !threeMfAvailable()) throw Refused("--3mf", threeMfUnavailableReason());
+  if (request.solid.segments && request.outputs.stl.empty() && request.outputs.threeMf.empty()) {
+    throw Refused::needing("--segments", "--stl or --3mf");
+  }
   claimDesignFiles(files, request);
   readFeedTables(request);
   request.analysis.stopRequested = [] { return files::pendingStopSignal() != 0; };
   const pipeline::DesignRun run = pipeline::run(request);
   if (run.sampling) throwRefusal(*run.sampling);
   files.throwIfStopped();
-  std::optional<lens::StlSolid> solid;
   const double shift = run.complete() ? pipeline::axialShiftOf(request, *run.design) : 0.0;
-  if (run.complete() && !request.outputs.stl.empty()) {
-    solid.emplace(plannedSolid(shift == 0.0 ? *run.design : movedAlongAxis(*run.design, shift), request.solid));
-  }
+  const Meshes meshes = run.complete() && run.dimensions ? plannedMeshes(request, run, shift) : Meshes{};
   // The workshop's files first: their refusals come before the summary.
   RenderedFiles rendered;
   if (run.complete() && run.analysed()) renderWorkshopFiles(request, run, shift, rendered);
@@ -194,12 +272,13 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   if (!run.complete() || !run.analysed()) return files::EXIT_NO_LENS;
 
   renderProfiles(request, *run.design, shift, rendered);
+  renderThreeMf(meshes, rendered);
   if (run.analysis) renderAnalysis(request, run, rendered);
   if (!request.outputs.report.empty()) {
     rendered.emplace_back("--report", designReportPage(request, run));
   }
   files.throwIfStopped();
-  writeFiles(request, run, solid, rendered, files);
+  writeFiles(request, run, meshes, rendered, files);
   files.commit();
   return files::EXIT_DONE;
 }

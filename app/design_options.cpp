@@ -165,12 +165,18 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
   step->excludes(samples);
 
   design.add_option("--csv", o.csv, "Write the samples as CSV (- for standard output)")->transform(fileName());
-  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL solid")->transform(fileName());
-  design.add_option("--segments", o.segments, "STL facets around the axis (default 180)")
-      ->transform(wholeBetween(3, o.limits.segments))
-      ->needs(stl);
-  design.add_option("--scale", o.scale, "STL coordinate factor (default 1)")
+  auto* stl = design.add_option("--stl", o.stl, "Write the lens as a binary STL mesh")->transform(fileName());
+  design.add_option("--3mf", o.threeMf, "Write the lens as a 3MF part in millimetres, with its name and material")
+      ->transform(fileName());
+  // Needs --stl or --3mf: checked with the request.
+  design.add_option("--segments", o.segments,
+                    "Mesh facets around the axis (default: as few as --tolerance allows)")
+      ->transform(wholeBetween(3, o.limits.segments));
+  design.add_option("--scale", o.scale, "STL coordinate factor, after --stl-unit (default 1)")
       ->transform(positive)
+      ->needs(stl);
+  design.add_option("--stl-unit", o.stlUnit, "Unit of the STL's numbers: mm (default), cm, m, in, or unit (the design's)")
+      ->transform(oneOf({"mm", "cm", "m", "in", "unit"}, "mm, cm, m, in or unit"))
       ->needs(stl);
   auto* svg = design.add_option("--svg", o.svg, "Write the lens section with rays as SVG")->transform(fileName());
   design.add_option("--rays", o.rays, "Draw every K-th ray in the SVG")
@@ -200,7 +206,9 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
       ->transform(fileName());
   design.add_option("--dxf", o.dxf, "Write the lens's half-section as a DXF outline")
       ->transform(fileName());
-  design.add_option("--origin", o.origin, "Coordinates of STL, STEP and DXF from the feed or the vertex")
+  design.add_option("--origin", o.origin,
+                    "Coordinates of STL, 3MF, STEP and DXF from the feed, or from the part's lowest point "
+                    "along the axis (vertex)")
       ->transform(oneOf({"feed", "vertex"}, "feed or vertex"));
   design.add_option("--tolerance", o.tolerance,
                     "Chordal tolerance of meshes and drawings (default 1e-4 of the aperture diameter)")
@@ -267,8 +275,9 @@ pipeline::DesignRequest requestOf(const CLI::App& command, const DesignOptions& 
     if (given(command, "--frequency")) request.analysis.frequencyGHz = o.frequency;
   }
   addLosses(request, r);
-  request.outputs = {o.csv, o.stl, o.svg, o.dxf, o.stepFile, r.json, r.pattern, r.patternSvg, o.report};
-  request.solid = {o.segments, o.scale, o.origin, std::nullopt};
+  request.outputs = {o.csv, o.stl, o.svg, o.dxf, o.stepFile, r.json, r.pattern, r.patternSvg, o.report, o.threeMf};
+  request.solid = {std::nullopt, o.scale, o.origin, std::nullopt, o.stlUnit};
+  if (given(command, "--segments")) request.solid.segments = o.segments;
   if (given(command, "--tolerance")) request.solid.tolerance = o.tolerance;
   request.part = {o.name, o.project, o.material};
   request.workshop = {o.drawing, o.profileTable, std::nullopt, o.sheet, o.drawingScale};

@@ -34,8 +34,9 @@ struct DesignOptions {
   double epsilon = 0.0, radius = 0.0, edgeDistance = 0.0, edgeThickness = 0.0, center = 0.0;
   double step = 0.0;
   int64_t samples = 0;
-  std::string csv, stl, svg, report;
-  int segments = 180;
+  std::string csv, stl, svg, report, threeMf;
+  int segments = 0;
+  std::string stlUnit = "mm";
   double scale = 1.0;
   int64_t rays = 0;
   std::vector<std::string> apertures;

@@ -22,8 +22,8 @@ using sweep::Parameter;
 constexpr Parameter REQUIRED[] = {Parameter::Eps, Parameter::EdgeDistance};
 
 // Options of the design command for the files of one lens.
-constexpr const char* ONE_LENS_FILES[] = {"--stl",     "--segments",    "--scale", "--rays",     "--pattern",
-                                          "--pattern-svg", "--step-file", "--dxf",  "--origin"};
+constexpr const char* ONE_LENS_FILES[] = {"--stl",         "--segments",  "--scale", "--rays",   "--pattern", "--pattern-svg",
+                                          "--step-file",   "--dxf",       "--origin", "--3mf",  "--stl-unit"};
 
 const ParameterValues* find(const std::vector<ParameterValues>& parameters, Parameter parameter) {
   for (const auto& p : parameters) {

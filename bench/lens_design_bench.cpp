@@ -34,14 +34,17 @@ void BM_Synthesis3501(benchmark::State& state) {
 }
 BENCHMARK(BM_Synthesis3501)->Unit(benchmark::kMillisecond);
 
-// The target of the command: design and 360-segment STL written to a file.
+// The target of the command: design and its 360-segment STL, meshed from
+// the exact faces at the default tolerance, written to a file.
 void BM_DesignAndStl360ToFile(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("lens_design_bench_" + std::to_string(::getpid()) + ".stl");
   std::size_t bytes = 0;
   for (auto _ : state) {
     const auto design = lens::synthesize(silicon(), 10.0 / (SAMPLES - 1), SAMPLES);
-    const std::string stl = lens::stlSolid(design, 360, 1.0);
+    const double tolerance = 1e-4 * 2.0 * design.samples.back().r2;
+    const auto plan = lens::meshPlan(lens::fineProfile(design.request, tolerance / 8), tolerance, 360);
+    const std::string stl = lens::stlSolid(plan, {}, "lensdesign solid, unit mm");
     std::ofstream(path, std::ios::binary).write(stl.data(), static_cast<std::streamsize>(stl.size()));
     bytes = stl.size();
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lens/lens_synthesis.h"
+#include "lens/solid_mesh.h"
 
 namespace lens {
 
@@ -20,33 +21,28 @@ namespace lens {
 void writeCsvTable(std::ostream& out, const Design& design);
 std::string csvTable(const Design& design);
 
-// Binary STL of the lens as a closed solid of revolution about the z axis:
-// feed-side face, rim band, radiation-side face, each facet with its outward
-// unit normal. `segments` facets around the axis (>= 3); every coordinate
-// multiplied by `scale`. Each face's profile keeps only the samples needed to
-// stay within the chord error of the segments around the axis,
-// R (1 - cos(pi/segments)), R the largest radius.
+// Binary STL of a planned mesh (lens/solid_mesh.h): every facet with its
+// outward unit normal, coordinates placed as `placement` says and rounded to
+// single precision. `title` goes into the 80-byte header (cut to 80 bytes,
+// padded with blanks); it says the file's unit, which the format cannot.
 // The solid is planned first, so that its size is known before a byte is written.
 class StlSolid {
  public:
-  StlSolid(const Design& design, int32_t segments, double scale);
-  uint64_t facetCount() const;
+  StlSolid(MeshPlan plan, MeshPlacement placement, std::string title);
+  uint64_t facetCount() const { return triangleCount(plan_); }
   // The file's size: an 80-byte title, the facet count, 50 bytes a facet.
   uint64_t bytes() const { return 84 + 50 * facetCount(); }
   // Throws std::length_error beyond the 2^32 - 1 facets the format can count.
   void write(std::ostream& out) const;
 
-  struct ProfilePoint {
-    double z = 0.0, r = 0.0;
-    bool operator==(const ProfilePoint&) const = default;
-  };
-
  private:
-  std::vector<ProfilePoint> loop_;  // the closed meridian profile
-  std::vector<double> cosine_, sine_;
-  double scale_ = 1.0;
+  MeshPlan plan_;
+  MeshPlacement placement_;
+  std::string title_;
+  std::vector<double> cosine_, sine_;  // at each step around the axis
+  std::vector<double> middleCosine_, middleSine_;  // half a step on
 };
-std::string stlSolid(const Design& design, int32_t segments, double scale);
+std::string stlSolid(const MeshPlan& plan, const MeshPlacement& placement, const std::string& title);
 
 // Facets of that solid.
 int64_t stlFacetCount(const std::string& stl);

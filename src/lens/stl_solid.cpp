@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "lens/lens_writers.h"
@@ -14,63 +15,7 @@
 namespace lens {
 namespace {
 
-using ProfilePoint = StlSolid::ProfilePoint;
-
 using Vertex = std::array<float, 3>;
-
-double distanceToChord(const ProfilePoint& p, const ProfilePoint& a, const ProfilePoint& b) {
-  const double dz = b.z - a.z, dr = b.r - a.r;
-  const double length2 = dz * dz + dr * dr;
-  double s = length2 > 0.0 ? ((p.z - a.z) * dz + (p.r - a.r) * dr) / length2 : 0.0;
-  s = std::clamp(s, 0.0, 1.0);
-  return std::hypot(p.z - (a.z + s * dz), p.r - (a.r + s * dr));
-}
-
-// Douglas-Peucker: the fewest points, ends kept, with every dropped point
-// within `tolerance` of the chord that replaces it.
-std::vector<ProfilePoint> simplified(const std::vector<ProfilePoint>& line, double tolerance) {
-  std::vector<char> keep(line.size(), 0);
-  keep.front() = keep.back() = 1;
-  std::vector<std::pair<std::size_t, std::size_t>> spans{{0, line.size() - 1}};
-  while (!spans.empty()) {
-    const auto [first, last] = spans.back();
-    spans.pop_back();
-    double farthest = -1.0;
-    std::size_t at = first;
-    for (std::size_t i = first + 1; i < last; ++i) {
-      const double d = distanceToChord(line[i], line[first], line[last]);
-      if (d > farthest) {
-        farthest = d;
-        at = i;
-      }
-    }
-    if (farthest > tolerance) {
-      keep[at] = 1;
-      spans.push_back({first, at});
-      spans.push_back({at, last});
-    }
-  }
-  std::vector<ProfilePoint> kept;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (keep[i]) kept.push_back(line[i]);
-  }
-  return kept;
-}
-
-// The closed meridian profile, clockwise with z to the right and r up: up the
-// feed-side face from the axis, across the rim band, down the radiation-side
-// face to the axis. The solid's inside lies to the right of travel.
-std::vector<ProfilePoint> profileLoop(const Design& design, double tolerance) {
-  std::vector<ProfilePoint> feedFace, radiationFace;
-  for (const Sample& s : design.samples) {
-    feedFace.push_back({s.z1, s.r1});
-    radiationFace.push_back({s.z2, s.r2});
-  }
-  std::vector<ProfilePoint> loop = simplified(feedFace, tolerance);
-  const std::vector<ProfilePoint> back = simplified(radiationFace, tolerance);
-  loop.insert(loop.end(), back.rbegin(), back.rend());
-  return loop;
-}
 
 // Little-endian, as the format requires on every host.
 char* putFloat(char* at, float value) {
@@ -124,34 +69,25 @@ class FacetWriter {
   std::size_t used_ = 0;
 };
 
-// Whether the band between two profile points makes facets, and how many a segment.
-int facetsPerSegment(const ProfilePoint& a, const ProfilePoint& b) {
-  if (a == b || (a.r == 0.0 && b.r == 0.0)) return 0;
-  return a.r == 0.0 || b.r == 0.0 ? 1 : 2;
-}
-
 }  // namespace
 
-StlSolid::StlSolid(const Design& design, int32_t segments, double scale) : scale_(scale) {
-  if (design.samples.size() < 2 || segments < 3) return;
-  double largest = 0.0;
-  for (const Sample& s : design.samples) largest = std::max({largest, s.r1, s.r2});
-  const double tolerance = largest * (1.0 - std::cos(std::numbers::pi / segments));
-  loop_ = profileLoop(design, tolerance);
-  const auto K = static_cast<std::size_t>(segments);
+StlSolid::StlSolid(MeshPlan plan, MeshPlacement placement, std::string title)
+    : plan_(std::move(plan)), placement_(placement), title_(std::move(title)) {
+  if (plan_.loop.size() < 2 || plan_.segments < 3) {
+    plan_ = {};
+    return;
+  }
+  const auto K = static_cast<std::size_t>(plan_.segments);
   cosine_.resize(K);
   sine_.resize(K);
   for (std::size_t k = 0; k < K; ++k) {
-    const double phi = 2.0 * std::numbers::pi * static_cast<double>(k) / segments;
+    const double phi = 2.0 * std::numbers::pi * static_cast<double>(k) / plan_.segments;
     cosine_[k] = std::cos(phi);
     sine_[k] = std::sin(phi);
+    const double middle = 2.0 * std::numbers::pi * (static_cast<double>(k) + 0.5) / plan_.segments;
+    middleCosine_.push_back(std::cos(middle));
+    middleSine_.push_back(std::sin(middle));
   }
-}
-
-uint64_t StlSolid::facetCount() const {
-  uint64_t perSegment = 0;
-  for (std::size_t j = 0; j + 1 < loop_.size(); ++j) perSegment += facetsPerSegment(loop_[j], loop_[j + 1]);
-  return perSegment * cosine_.size();
 }
 
 void StlSolid::write(std::ostream& out) const {
@@ -159,34 +95,33 @@ void StlSolid::write(std::ostream& out) const {
   if (facetTotal > UINT32_MAX) throw std::length_error("an STL file counts at most 4294967295 facets");
   char header[84];
   std::memset(header, ' ', 80);
-  const std::string title = "lensdesign: dielectric lens, solid of revolution";
-  std::memcpy(header, title.data(), title.size());
+  std::memcpy(header, title_.data(), std::min<std::size_t>(title_.size(), 80));
   const auto count = static_cast<uint32_t>(facetTotal);
   for (int byte = 0; byte < 4; ++byte) header[80 + byte] = static_cast<char>((count >> (8 * byte)) & 0xFFu);
   out.write(header, sizeof header);
-  if (loop_.empty()) return;
+  if (plan_.loop.empty()) return;
 
   const std::size_t K = cosine_.size();
-  const auto segments = static_cast<double>(K);
   // The same profile point at the same angle always gives the same floats, so
   // neighbouring facets share their vertices exactly.
   // Adding +0 turns -0 into +0: a point on the axis is one vertex at every angle.
-  const auto vertex = [&](const ProfilePoint& p, std::size_t k) {
+  const double factor = placement_.factor, shift = placement_.shift;
+  const auto vertex = [&](const SectionPoint& p, std::size_t k) {
     k %= K;
-    return Vertex{static_cast<float>(p.r * cosine_[k] * scale_) + 0.0f,
-                  static_cast<float>(p.r * sine_[k] * scale_) + 0.0f,
-                  static_cast<float>(p.z * scale_) + 0.0f};
+    return Vertex{static_cast<float>(p.r * cosine_[k] * factor) + 0.0f,
+                  static_cast<float>(p.r * sine_[k] * factor) + 0.0f,
+                  static_cast<float>((p.z + shift) * factor) + 0.0f};
   };
   FacetWriter facets(out);
-  for (std::size_t j = 0; j + 1 < loop_.size(); ++j) {
-    const ProfilePoint& a = loop_[j];
-    const ProfilePoint& b = loop_[j + 1];
-    if (facetsPerSegment(a, b) == 0) continue;
+  const std::vector<SectionPoint>& loop = plan_.loop;
+  for (std::size_t j = 0; j + 1 < loop.size(); ++j) {
+    const SectionPoint& a = loop[j];
+    const SectionPoint& b = loop[j + 1];
+    if ((a.z == b.z && a.r == b.r) || (a.r == 0.0 && b.r == 0.0)) continue;
     // Outward in the meridian plane: the left of the direction of travel.
     const double outZ = -(b.r - a.r), outR = b.z - a.z;
     for (std::size_t k = 0; k < K; ++k) {
-      const double mid = (static_cast<double>(k) + 0.5) * 2.0 * std::numbers::pi / segments;
-      const std::array<double, 3> outward{outR * std::cos(mid), outR * std::sin(mid), outZ};
+        const std::array<double, 3> outward{outR * middleCosine_[k], outR * middleSine_[k], outZ};
       const Vertex A = vertex(a, k), B = vertex(a, k + 1), C = vertex(b, k + 1), D = vertex(b, k);
       if (a.r == 0.0) {
         facets.add(A, C, D, outward);
@@ -201,9 +136,9 @@ void StlSolid::write(std::ostream& out) const {
   facets.flush();
 }
 
-std::string stlSolid(const Design& design, int32_t segments, double scale) {
+std::string stlSolid(const MeshPlan& plan, const MeshPlacement& placement, const std::string& title) {
   std::ostringstream out;
-  StlSolid(design, segments, scale).write(out);
+  StlSolid(plan, placement, title).write(out);
   return std::move(out).str();
 }
 

@@ -181,6 +181,14 @@ std::optional<Refusal> electricalSizeRefusal(const DesignRequest& r, double aper
   return invalid("--frequency", text);
 }
 
+std::optional<Refusal> toleranceRefusal(const DesignRequest& r, double overallSize) {
+  if (!r.solid.tolerance || *r.solid.tolerance <= overallSize) return std::nullopt;
+  char text[200];
+  std::snprintf(text, sizeof text, "a tolerance of at most the lens's size, %.6g, is expected, got '%.6g'", overallSize,
+                *r.solid.tolerance);
+  return invalid("--tolerance", text);
+}
+
 std::optional<Refusal> samplingRefusal(const DesignRequest& r, double radius) {
   const int64_t count = sampleCount(r, radius);
   if (r.step && (count < 2 || count > r.limits.samples)) {

@@ -65,15 +65,18 @@ struct GivenOptions {
 // The files a design run writes (empty: not asked for).
 struct Outputs {
   std::string csv, stl, svg, dxf, stepFile, json, pattern, patternSvg, report;
+  std::string threeMf;  // --3mf
 };
 
-// The STL's facets around the axis and coordinate factor; where the solids'
-// coordinates start ("feed" or "vertex").
+// The meshes' facets around the axis (none: from the tolerance) and the
+// STL's coordinate factor and unit ("mm", "cm", "m", "in", or "unit": the
+// design's own); where the solids' coordinates start ("feed" or "vertex").
 struct SolidOptions {
-  int segments = 180;
+  std::optional<int> segments;
   double scale = 1.0;
   std::string origin = "feed";
   std::optional<double> tolerance;  // chordal, in the design's unit; default 1e-4 of the aperture diameter
+  std::string stlUnit = "mm";
 };
 
 // What the part is called, for what and of what it is made: free texts for
@@ -157,6 +160,10 @@ std::optional<Refusal> validate(const DesignRequest& request, const Supplied& su
 
 // The sampling of a lens of that radius: too few or too many samples.
 std::optional<Refusal> samplingRefusal(const DesignRequest& request, double radius);
+
+// The chordal tolerance given for a lens of that overall size (its diameter
+// or its length, the larger): a tolerance larger than the lens is no tolerance.
+std::optional<Refusal> toleranceRefusal(const DesignRequest& request, double overallSize);
 
 // The far-field cuts of a lens of that aperture diameter (design units): more
 // wavelengths across than radiation::MAX_WAVELENGTHS_ACROSS at the frequency.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pipeline {
 namespace {
@@ -36,6 +37,7 @@ DesignRun run(const DesignRequest& request, Analyse analyse) {
     out.dimensions.reset();
     return out;
   }
+  if ((out.sampling = toleranceRefusal(request, overallSizeOf(design)))) return out;
   if (analyse == Analyse::WhenAsked && !wantsAnalysis(request)) return out;
   const radiation::Analysis& analysis = out.analysis.emplace(radiation::analyse(design.request, request.analysis));
   if (analysis.ok() && withPatterns(request)) {
@@ -58,7 +60,31 @@ int64_t rayStepOf(const DesignRequest& request, const lens::Design& design) {
 }
 
 double axialShiftOf(const DesignRequest& request, const lens::Design& design) {
-  return request.solid.origin == "vertex" ? -design.samples.front().z1 : 0.0;
+  if (request.solid.origin != "vertex" || design.samples.empty()) return 0.0;
+  double lowest = std::numeric_limits<double>::infinity();
+  for (const lens::Sample& s : design.samples) lowest = std::min({lowest, s.z1, s.z2});
+  // A face may dip between samples: its fine profile finds the dip to 1e-6
+  // of the radius.
+  const lens::FineProfile fine = lens::fineProfile(design.request, 1e-6 * design.request.radius);
+  for (const auto* face : {&fine.feedFace, &fine.radiationFace}) {
+    for (const lens::SectionPoint& p : *face) lowest = std::min(lowest, p.z);
+  }
+  return -lowest;
+}
+
+double chordalToleranceOf(const DesignRequest& request, const lens::Dimensions& dimensions) {
+  return request.solid.tolerance ? *request.solid.tolerance : 1e-4 * dimensions.apertureDiameter;
+}
+
+double overallSizeOf(const lens::Design& design) {
+  if (design.samples.empty()) return 0.0;
+  double low = design.samples.front().z1, high = low, radius = 0.0;
+  for (const lens::Sample& s : design.samples) {
+    low = std::min({low, s.z1, s.z2});
+    high = std::max({high, s.z1, s.z2});
+    radius = std::max({radius, s.r1, s.r2});
+  }
+  return std::max(2.0 * radius, high - low);
 }
 
 }  // namespace pipeline

@@ -43,8 +43,20 @@ std::string failureOf(const DesignRun& run);
 // Every how many samples the drawings show a ray: the request's, or about ten rays.
 int64_t rayStepOf(const DesignRequest& request, const lens::Design& design);
 
-// Where the solids' and outlines' z starts: 0 at the feed, or at the
-// feed-side vertex.
+// What is added to every z of the solids and outlines: 0 with the origin at
+// the feed; with the origin at the vertex, minus the lowest z of the part
+// (its least distance along the axis from the feed, over both faces and the
+// rim), so that the part starts at z = 0 and lies on the positive side. For
+// a feed-side face bulging towards the feed that is its vertex on the axis;
+// for one hollowed towards the lens, its rim.
 double axialShiftOf(const DesignRequest& request, const lens::Design& design);
+
+// The chordal tolerance of meshes and drawings, in the design's unit: the
+// one given, else 1e-4 of the aperture diameter.
+double chordalToleranceOf(const DesignRequest& request, const lens::Dimensions& dimensions);
+
+// The lens's overall size: the larger of its diameter and its length along
+// the axis.
+double overallSizeOf(const lens::Design& design);
 
 }  // namespace pipeline

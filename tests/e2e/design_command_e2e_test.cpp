@@ -258,7 +258,15 @@ TEST(DesignCommand, BadCommandLines) {
       {lens + "--step 1 --center 5", "--center: applies to --surface sphere only"},
       {lens + "--step 1 --stl a.stl --segments 2",
        "--segments: a whole number from 3 to 100000 is expected, got '2'"},
-      {lens + "--step 1 --segments 90", "--segments requires --stl"},
+      {lens + "--step 1 --segments 90", "--segments requires --stl or --3mf"},
+      {lens + "--step 1 --stl-unit cm", "--stl-unit requires --stl"},
+      {lens + "--step 1 --stl a.stl --stl-unit ft", "--stl-unit: mm, cm, m, in or unit is expected, got 'ft'"},
+      // A tolerance larger than the lens, or finer than a float can show
+      {lens + "--step 1 --stl a.stl --tolerance 30",
+       "--tolerance: a tolerance of at most the lens's size, 20.8839, is expected, got '30'"},
+      {lens + "--step 1 --stl a.stl --tolerance 1e-9",
+       "--tolerance: a tolerance of at least 1.8075153113050825e-05 is expected for the single-precision coordinates "
+       "of the STL and 3MF, got '1e-09'"},
       {lens + "--step 1 --stl a.stl --scale 0", "--scale: a number above 0 is expected, got '0'"},
       {lens + "--step 1 --aperture 30",
        "--aperture: a feed as BW,LEVEL (beamwidth below 360 degrees, level in dB) is expected, got '30'"},
@@ -274,9 +282,9 @@ TEST(DesignCommand, BadCommandLines) {
       {lens + "--step 1 --stl ./out.csv", "'./out.csv' is the file of --csv and the file of --stl; one file takes one role"},
       {lens + "--step 1 --stl -",
        "the file of --stl cannot go to standard output, which carries text only; a file name is expected"},
-      {lens + "--samples 3501 --stl a.stl --segments 10000",
-       "--segments: a solid of at most 2 GiB is expected; --segments 10000 over 3501 samples gives 52820000 facets, "
-       "2.46 GiB of STL (fewer --segments or samples)"},
+      {lens + "--samples 3501 --stl a.stl --segments 100000 --tolerance 1e-4",
+       "--segments: a mesh of at most 2 GiB of STL is expected; 100000 segments around 277 profile points give "
+       "55000000 facets, 2.56 GiB of STL (fewer --segments or a larger --tolerance)"},
       {lens + "--step 1 --colour red", "The following arguments were not expected: red --colour"},
       {lens + "--step 1 --eps", "--eps: 1 required FLOAT missing"},
       {"--colour red", "The following arguments were not expected: red --colour"},

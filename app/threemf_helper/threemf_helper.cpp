@@ -1,0 +1,28 @@
+// lensdesign-3mf: the part's mesh on standard input (see lens/solid_mesh.h),
+// its 3MF package on standard output. The design command runs it for --3mf,
+// so that only this program loads lib3mf.
+// Statuses: 0 written, 64 the input is not a part's mesh, 70 no package.
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "lens/solid_mesh.h"
+#include "threemf/part_3mf.h"
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  const auto part = lens::readPartMesh(text);
+  if (!part) {
+    std::cerr << "lensdesign-3mf: a part's mesh from lensdesign is expected on standard input\n";
+    return 64;
+  }
+  const threemf::ThreeMfFile file = threemf::partFile(*part);
+  if (!file.problem.empty()) {
+    std::cerr << file.problem << '\n';
+    return 70;
+  }
+  std::cout.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+  std::cout.flush();
+  return std::cout ? 0 : 2;
+}
