@@ -22,7 +22,7 @@ HelperLocation threeMfHelper() { return findHelper("lensdesign-3mf"); }
 
 std::string threeMfHelperMissing(const HelperLocation& helper) {
   if (helper.path.empty()) return "this build's 3MF helper lensdesign-3mf cannot be found: " + helper.problem;
-  return "this build's 3MF helper " + files::quoted(helper.path) + " is missing";
+  return "this build's 3MF helper " + text::quoted(helper.path) + " is missing";
 }
 
 // A minute, and a second per 20000 triangles, for a slow, busy machine.

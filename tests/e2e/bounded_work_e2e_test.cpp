@@ -12,7 +12,11 @@
 #include <filesystem>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -113,6 +117,26 @@ pid_t startProgram(const TempFolder& folder, const std::string& arguments) {
   return pid;
 }
 
+// Waits until the process has used `cpuSeconds` of processor time (deep in
+// its work, its stop handlers long installed), at most `seconds`.
+void waitForWork(pid_t pid, double cpuSeconds, int seconds) {
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  for (int tries = 0; tries < seconds * 20; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // utime and stime are the 14th and 15th fields; the name in parentheses may hold blanks.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) stime = std::stol(field);
+    }
+    if (static_cast<double>(utime + stime) / static_cast<double>(ticks) >= cpuSeconds) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 // The exit status once the program ends, or -1 after `seconds`.
 int statusWithin(pid_t pid, int seconds) {
   for (int tries = 0; tries < seconds * 10; ++tries) {
@@ -162,13 +186,19 @@ TEST(BoundedWork, SigtermDuringALongPointEndsASweepOrAnOptimisationSoon) {
   for (const Case& c : cases) {
     TempFolder folder;
     const pid_t pid = startProgram(folder, c.command);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // into the first point
+    waitForWork(pid, 1.0, 60);  // into the first point
     ::kill(pid, SIGTERM);
     const int status = statusWithin(pid, 8);
     ASSERT_NE(status, -1) << c.command << ": the run went on 8 s after SIGTERM";
     EXPECT_EQ(status, 143) << c.command;
     EXPECT_EQ(lenstest::readFile(folder.name("errors.txt")), c.errors) << c.command;
   }
+}
+
+// Bytes written to a pipe that its reader has not yet taken.
+int unreadBytes(int descriptor) {
+  int bytes = 0;
+  return ::ioctl(descriptor, FIONREAD, &bytes) == 0 ? bytes : 0;
 }
 
 // A plot file that is a pipe whose writer has paused: the read waiting for
@@ -182,7 +212,11 @@ TEST(BoundedWork, SigtermWhileAPlotFileWaitsForMoreEndsTheRun) {
   const std::string start = "IN;SP1;PU0,0;PD100,100;\n";
   ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
   const pid_t pid = startProgram(folder, "svg plot.plt -o pages");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // waiting for more of the plot
+  // Waiting for more of the plot once it has read what there is.
+  for (int tries = 0; tries < 600 && unreadBytes(writer) > 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ::kill(pid, SIGTERM);
   const int status = statusWithin(pid, 8);
   ::close(writer);

@@ -313,7 +313,7 @@ print("farthest", far)
     EXPECT_EQ(values["profiles"], std::vector<double>{2});
     const double pappus = lenstest::pappusVolume(rows) * mm * mm * mm;
     EXPECT_NEAR(values["volume"].at(0), pappus, 1e-3 * pappus);
-    const double stl = stlVolume(readFile(folder.name("lens.stl"))) * mm * mm * mm;
+    const double stl = stlVolume(readFile(folder.name("lens.stl")));  // the STL is in millimetres
     EXPECT_NEAR(values["volume"].at(0), stl, 1e-3 * stl);
     double zLow = 1e300, zHigh = -1e300, rHigh = 0;
     for (const auto& row : rows) {
