@@ -106,9 +106,26 @@ lens::StlSolid plannedSolid(const lens::Design& design, const pipeline::SolidOpt
 // Files rendered in memory before the writing: (option, bytes).
 using RenderedFiles = std::vector<std::pair<const char*, std::string>>;
 
-// The exact solid and outline, from faces re-synthesised finely: chords within
-// 1e-6 of the radius for the DXF polyline; the STEP's cubic through points of
-// chords within 1e-4 already stays within about 1e-9.
+// The tolerance of drawn and meshed faces: as given, else 1e-4 of the
+// aperture diameter.
+double chordTolerance(const pipeline::DesignRequest& request, const lens::Design& design) {
+  return request.solid.tolerance.value_or(1e-4 * 2.0 * design.samples.back().r2);
+}
+
+// The section with each face as a line, an arc or a spline within the tolerance.
+std::string dxfDrawing(const pipeline::DesignRequest& request, const lens::Design& design, double shift) {
+  const double tolerance = chordTolerance(request, design);
+  const auto feed = lens::faceCurve(design.request, lens::Face::Feed, tolerance);
+  const auto radiation = lens::faceCurve(design.request, lens::Face::Radiation, tolerance);
+  if (feed.empty() || radiation.empty()) {
+    throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be fitted for the DXF");
+  }
+  return lens::dxfSection(feed, radiation, shift, request.unit);
+}
+
+// The drawing and the exact solid; the solid from faces re-synthesised
+// finely: its cubic through points of chords within 1e-4 of the radius stays
+// within about 1e-9.
 void renderProfiles(const pipeline::DesignRequest& request, const lens::Design& design, double shift,
                     RenderedFiles& rendered) {
   const auto profile = [&](double chordError) {
@@ -120,9 +137,7 @@ void renderProfiles(const pipeline::DesignRequest& request, const lens::Design& 
     return fine;
   };
   const pipeline::Outputs& o = request.outputs;
-  if (!o.dxf.empty()) {
-    rendered.emplace_back("--dxf", lens::dxfSection(lens::sectionOutline(profile(1e-6)), shift, request.unit));
-  }
+  if (!o.dxf.empty()) rendered.emplace_back("--dxf", dxfDrawing(request, design, shift));
   if (!o.stepFile.empty()) {
     auto step = stepThroughHelper({profile(1e-4), shift, request.unit});
     if (!step.problem.empty()) throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + step.problem);
