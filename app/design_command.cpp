@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -112,37 +113,38 @@ double chordTolerance(const pipeline::DesignRequest& request, const lens::Design
   return request.solid.tolerance.value_or(1e-4 * 2.0 * design.samples.back().r2);
 }
 
-// The section with each face as a line, an arc or a spline within the tolerance.
+// The section with each face as a line, an arc or a spline within the
+// tolerance, a rim band shorter than it closed up.
 std::string dxfDrawing(const pipeline::DesignRequest& request, const lens::Design& design, double shift) {
   const double tolerance = chordTolerance(request, design);
-  const auto feed = lens::faceCurve(design.request, lens::Face::Feed, tolerance);
-  const auto radiation = lens::faceCurve(design.request, lens::Face::Radiation, tolerance);
+  auto feed = lens::faceCurve(design.request, lens::Face::Feed, tolerance);
+  auto radiation = lens::faceCurve(design.request, lens::Face::Radiation, tolerance);
   if (feed.empty() || radiation.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be fitted for the DXF");
   }
+  lens::closeUpRim(feed, radiation, tolerance);
   return lens::dxfSection(feed, radiation, shift, request.unit);
 }
 
-// The drawing and the exact solid; the solid from faces re-synthesised
-// finely: its cubic through points of chords within 1e-4 of the radius stays
-// within about 1e-9.
-void renderProfiles(const pipeline::DesignRequest& request, const lens::Design& design, double shift,
-                    RenderedFiles& rendered) {
-  const auto profile = [&](double chordError) {
-    auto fine = lens::fineProfile(design.request, chordError * design.request.radius);
-    if (fine.feedFace.empty()) {
-      throw files::StopRun(files::EXIT_INTERNAL,
-                             "internal error: the faces cannot be re-synthesised finely enough for the DXF and STEP");
-    }
-    return fine;
-  };
-  const pipeline::Outputs& o = request.outputs;
-  if (!o.dxf.empty()) rendered.emplace_back("--dxf", dxfDrawing(request, design, shift));
-  if (!o.stepFile.empty()) {
-    auto step = stepThroughHelper({profile(1e-4), shift, request.unit});
-    if (!step.problem.empty()) throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + step.problem);
-    rendered.emplace_back("--step-file", std::move(step.bytes));
-  }
+// The part's name in a STEP file: --name, else the file's stem.
+std::string stepProductName(const pipeline::DesignRequest& request) {
+  if (!request.part.name.empty()) return request.part.name;
+  const std::string stem = std::filesystem::path(request.outputs.stepFile).stem().string();
+  return stem.empty() || stem == "-" ? "lens" : stem;
+}
+
+// The exact solid, from faces re-synthesised finely (its cubic through
+// points of chords within 1e-4 of the radius stays within about 1e-9), a rim
+// band shorter than the tolerance closed up; what went wrong, or nothing.
+std::string renderStep(const pipeline::DesignRequest& request, const lens::Design& design, double shift,
+                       RenderedFiles& rendered) {
+  lens::SolidRequest solid{lens::fineProfile(design.request, 1e-4 * design.request.radius), shift, request.unit,
+                           stepProductName(request), request.part.material, request.density};
+  if (solid.profile.feedFace.empty()) return "the faces cannot be re-synthesised finely enough for the STEP solid";
+  lens::closeUpRim(solid.profile, chordTolerance(request, design));
+  auto step = stepThroughHelper(solid);
+  if (step.problem.empty()) rendered.emplace_back("--step-file", std::move(step.bytes));
+  return step.problem;
 }
 
 // The analysis's files: the JSON document, the cuts and their chart.
@@ -195,14 +197,21 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   if (!run.complete() || !run.analysed()) return files::EXIT_NO_LENS;
 
   RenderedFiles rendered;
-  renderProfiles(request, *run.design, shift, rendered);
+  if (!request.outputs.dxf.empty()) rendered.emplace_back("--dxf", dxfDrawing(request, *run.design, shift));
+  const std::string stepProblem =
+      request.outputs.stepFile.empty() ? "" : renderStep(request, *run.design, shift, rendered);
   if (run.analysis) renderAnalysis(request, run, rendered);
   if (!request.outputs.report.empty()) {
     rendered.emplace_back("--report", designReportPage(request, run));
   }
   files.throwIfStopped();
   writeFiles(request, run, solid, rendered, files);
-  files.commit();
+  const auto written = files.commit();
+  if (!stepProblem.empty()) {
+    // A STEP that fails costs no other file: they are in place, the STEP's target as it was.
+    throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + stepProblem + "; the STEP file was not written" +
+                                                   (written.empty() ? "" : ", the other files were"));
+  }
   return files::EXIT_DONE;
 }
 

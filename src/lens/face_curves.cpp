@@ -207,6 +207,27 @@ FaceCurve faceCurve(const LensRequest& request, Face face, double tolerance) {
   return curve;
 }
 
+namespace {
+
+void closeUp(const SectionPoint& keep, SectionPoint& move, double tolerance) {
+  if (std::hypot(move.z - keep.z, move.r - keep.r) < tolerance) move = keep;
+}
+
+}  // namespace
+
+void closeUpRim(FaceCurve& feedFace, FaceCurve& radiationFace, double tolerance) {
+  if (radiationFace.kind == FaceCurve::Kind::Arc) {
+    closeUp(radiationFace.points.back(), feedFace.points.back(), tolerance);
+  } else {
+    closeUp(feedFace.points.back(), radiationFace.points.back(), tolerance);
+  }
+}
+
+void closeUpRim(FineProfile& profile, double tolerance) {
+  if (profile.feedFace.empty() || profile.radiationFace.empty()) return;
+  closeUp(profile.feedFace.back(), profile.radiationFace.back(), tolerance);
+}
+
 SectionPoint bezierPoint(const FaceCurve& curve, std::size_t span, double t) {
   const Vec2 c[4] = {vec(curve.points[3 * span]), vec(curve.points[3 * span + 1]), vec(curve.points[3 * span + 2]),
                     vec(curve.points[3 * span + 3])};

@@ -47,6 +47,12 @@ inline constexpr double FINEST_FIT = 1e-9;
 // face; empty when a point of the face cannot be traced.
 FaceCurve faceCurve(const LensRequest& request, Face face, double tolerance);
 
+// A rim band shorter than `tolerance` closed up: the end of the synthesised
+// face (of the radiation-side face in a profile) moved onto the other face's
+// rim, so that the faces meet in one point and no band is drawn or built.
+void closeUpRim(FaceCurve& feedFace, FaceCurve& radiationFace, double tolerance);
+void closeUpRim(FineProfile& profile, double tolerance);
+
 // A point of span `span` of a Bezier chain at t in [0, 1].
 SectionPoint bezierPoint(const FaceCurve& curve, std::size_t span, double t);
 
