@@ -306,6 +306,77 @@ print("farthest", far)
   }
 }
 
+// The STEP's product, material and faces: the part named (--name, else the
+// file's stem) as gmsh reads it, the material's name and density and the
+// faces' names in the file; a rim band thinner than OpenCASCADE's confusion
+// distance closed up, so the STEP is written with the other files. The volume
+// gmsh finds is the program's (its JSON) within 1e-6.
+TEST(DesignDimensions, StepProductNamedWithItsMaterialAndFaces) {
+  if (!pythonHas("gmsh")) GTEST_SKIP() << "python3-gmsh is not installed";
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    const char* file;
+    std::string product;
+    std::vector<std::string> inFile, notInFile;
+  };
+  const std::vector<std::string> lens = {"--side", "inner", "--eps", "2.56", "--radius", "10", "--edge-distance", "10"};
+  const Case cases[] = {
+      {"name, material and density",
+       {"--edge-thickness", "1", "--unit", "mm", "--name", "Lens A-1", "--material", "PTFE (virgin)", "--density", "2.2"},
+       "lens.step",
+       "Lens A-1",
+       {"DESCRIPTIVE_REPRESENTATION_ITEM('PTFE (virgin)'", "POSITIVE_RATIO_MEASURE(2.2)",
+        "ADVANCED_FACE('feed face'", "ADVANCED_FACE('radiation face'", "ADVANCED_FACE('rim'"},
+       {}},
+      {"the file's stem, no material", {"--edge-thickness", "1"}, "part-7.step", "part-7",
+       {"ADVANCED_FACE('rim'"}, {"DESCRIPTIVE_REPRESENTATION_ITEM", "POSITIVE_RATIO_MEASURE"}},
+      {"a rim band of 1e-8", {"--edge-thickness", "1e-8", "--tolerance", "1e-9", "--material", "Rexolite"},
+       "lens.step", "lens", {"ADVANCED_FACE('feed face'", "DESCRIPTIVE_REPRESENTATION_ITEM('Rexolite'"},
+       {"ADVANCED_FACE('rim'"}},
+      {"a rim band of 1e-8 within the default tolerance", {"--edge-thickness", "1e-8"}, "lens.step", "lens",
+       {"ADVANCED_FACE('radiation face'"}, {"ADVANCED_FACE('rim'"}},
+  };
+  const char* script = R"(import gmsh, sys
+gmsh.initialize(); gmsh.option.setNumber("General.Terminal", 0)
+gmsh.model.occ.importShapes(sys.argv[1]); gmsh.model.occ.synchronize()
+volumes = gmsh.model.getEntities(3)
+print("volumes", len(volumes))
+print("volume", sum(gmsh.model.occ.getMass(3, t) for _, t in volumes))
+for d, t in volumes: print("name", gmsh.model.getEntityName(d, t))
+)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.file("read.py", script);
+    std::vector<std::string> arguments = {"design"};
+    arguments.insert(arguments.end(), lens.begin(), lens.end());
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    for (const char* more : {"--samples", "101", "--csv", "lens.csv", "--json", "lens.json", "--step-file"}) {
+      arguments.push_back(more);
+    }
+    arguments.push_back(c.file);
+    const ProgramRun run = lenstest::runWithArguments(folder, arguments);
+    if (run.status == 64 && run.errors.find("cannot write STEP") != std::string::npos) {
+      GTEST_SKIP() << "this build has no STEP: " << run.errors;
+    }
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_FALSE(readFile(folder.name("lens.csv")).empty());
+    const ProgramRun read = python(folder, {"read.py", c.file});
+    ASSERT_EQ(read.status, 0) << read.errors;
+    auto values = report(read.out);
+    EXPECT_EQ(values["volumes"], std::vector<double>{1});
+    EXPECT_NE(read.out.find("name Shapes/" + c.product + "\n"), std::string::npos) << read.out;
+    const std::string json = readFile(folder.name("lens.json"));
+    const double volume = std::strtod(json.c_str() + json.find("\"volume\": ") + 10, nullptr);
+    EXPECT_NEAR(values["volume"].at(0), volume, 1e-6 * volume);
+    const std::string step = readFile(folder.name(c.file));
+    EXPECT_NE(step.find("PRODUCT('" + c.product + "'"), std::string::npos);
+    for (const auto& text : c.inFile) EXPECT_NE(step.find(text), std::string::npos) << text;
+    for (const auto& text : c.notInFile) EXPECT_EQ(step.find(text), std::string::npos) << text;
+  }
+}
+
 // The DXF read back by ezdxf: audited without an error or a fix, release
 // 2000 with the unit in its header; the finishing contour on its layer (a
 // LINE, ARC or SPLINE a face, a LINE the rim band unless it closed up) as one
