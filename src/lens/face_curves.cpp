@@ -16,7 +16,6 @@ Vec2 operator*(double k, Vec2 a) { return {k * a.z, k * a.r}; }
 double dot(Vec2 a, Vec2 b) { return a.z * b.z + a.r * b.r; }
 double length(Vec2 a) { return std::hypot(a.z, a.r); }
 Vec2 unit(Vec2 a) { return (1.0 / length(a)) * a; }
-Vec2 vec(SectionPoint p) { return {p.z, p.r}; }
 SectionPoint pointOf(Vec2 a) { return {a.z, a.r}; }
 
 // The ray of unit direction d through a face of unit normal n (either way
@@ -226,12 +225,6 @@ void closeUpRim(FaceCurve& feedFace, FaceCurve& radiationFace, double tolerance)
 void closeUpRim(FineProfile& profile, double tolerance) {
   if (profile.feedFace.empty() || profile.radiationFace.empty()) return;
   closeUp(profile.feedFace.back(), profile.radiationFace.back(), tolerance);
-}
-
-SectionPoint bezierPoint(const FaceCurve& curve, std::size_t span, double t) {
-  const Vec2 c[4] = {vec(curve.points[3 * span]), vec(curve.points[3 * span + 1]), vec(curve.points[3 * span + 2]),
-                    vec(curve.points[3 * span + 3])};
-  return pointOf(bezier(c, t));
 }
 
 }  // namespace lens

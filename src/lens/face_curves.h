@@ -53,7 +53,4 @@ FaceCurve faceCurve(const LensRequest& request, Face face, double tolerance);
 void closeUpRim(FaceCurve& feedFace, FaceCurve& radiationFace, double tolerance);
 void closeUpRim(FineProfile& profile, double tolerance);
 
-// A point of span `span` of a Bezier chain at t in [0, 1].
-SectionPoint bezierPoint(const FaceCurve& curve, std::size_t span, double t);
-
 }  // namespace lens

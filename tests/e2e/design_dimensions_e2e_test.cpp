@@ -573,18 +573,20 @@ TEST(DesignDimensions, StlFromTheVertex) {
 namespace {
 
 // The program copied beside a stand-in helper: whatever the helper does
-// wrong, no STEP file, status 70 and its complaint; no helper at all, the
-// option refused.
-TEST(DesignDimensions, StepHelperFailuresWriteNothing) {
+// wrong, no STEP file, status 70 and its complaint, the other files written;
+// no helper at all, the option refused and nothing written.
+TEST(DesignDimensions, StepHelperFailuresCostOnlyTheStep) {
+  const std::string notWritten = "; the STEP file was not written, the other files were\n";
   struct Case {
     const char* helper;  // shell script, or nothing for no helper
     int status;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {"cat > /dev/null; printf '\\n\\nno solid\\n' >&2; exit 3", 70, "lensdesign: internal error: no solid\n"},
-      {"exit 0", 70, "lensdesign: internal error: the STEP helper did not take the solid or wrote no file\n"},
-      {"kill -9 $$", 70, "lensdesign: internal error: the STEP helper was stopped by signal 9\n"},
+      {"cat > /dev/null; printf '\\n\\nno solid\\n' >&2; exit 3", 70, "lensdesign: internal error: no solid" + notWritten},
+      {"exit 0", 70,
+       "lensdesign: internal error: the STEP helper did not take the solid or wrote no file" + notWritten},
+      {"kill -9 $$", 70, "lensdesign: internal error: the STEP helper was stopped by signal 9" + notWritten},
       {nullptr, 64, "lensdesign: --step-file: this build"},
   };
   for (const Case& c : cases) {
@@ -598,9 +600,9 @@ TEST(DesignDimensions, StepHelperFailuresWriteNothing) {
     const ProgramRun run = lenstest::runCommandIn(folder, "./lensdesign design " + std::string(LENSES[0]) +
                                                               " --samples 2001 --step-file lens.step --csv lens.csv");
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.errors.substr(0, std::strlen(c.message)), c.message);
+    EXPECT_EQ(run.errors.substr(0, c.message.size()), c.message);
     EXPECT_FALSE(std::filesystem::exists(folder.name("lens.step")));
-    EXPECT_FALSE(std::filesystem::exists(folder.name("lens.csv")));
+    EXPECT_EQ(std::filesystem::exists(folder.name("lens.csv")), c.status == 70);
   }
 }
 
