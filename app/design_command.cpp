@@ -185,28 +185,40 @@ Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::Des
 // Files rendered in memory before the writing: (option, bytes).
 using RenderedFiles = std::vector<std::pair<const char*, std::string>>;
 
-// The exact solid and outline, from faces re-synthesised finely: chords within
-// 1e-6 of the radius for the DXF polyline; the STEP's cubic through points of
-// chords within 1e-4 already stays within about 1e-9.
-void renderProfiles(const pipeline::DesignRequest& request, const lens::Design& design, double shift,
-                    RenderedFiles& rendered) {
-  const auto profile = [&](double chordError) {
-    auto fine = lens::fineProfile(design.request, chordError * design.request.radius);
-    if (fine.feedFace.empty()) {
-      throw files::StopRun(files::EXIT_INTERNAL,
-                             "internal error: the faces cannot be re-synthesised finely enough for the DXF and STEP");
-    }
-    return fine;
-  };
-  const pipeline::Outputs& o = request.outputs;
-  if (!o.dxf.empty()) {
-    rendered.emplace_back("--dxf", lens::dxfSection(lens::sectionOutline(profile(1e-6)), shift, request.unit));
+// The section with each face as a line, an arc or a spline within the
+// tolerance, a rim band shorter than it closed up.
+std::string dxfDrawing(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift) {
+  const lens::Design& design = *run.design;
+  const double tolerance = pipeline::chordalToleranceOf(request, *run.dimensions);
+  auto feed = lens::faceCurve(design.request, lens::Face::Feed, tolerance);
+  auto radiation = lens::faceCurve(design.request, lens::Face::Radiation, tolerance);
+  if (feed.empty() || radiation.empty()) {
+    throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be fitted for the DXF");
   }
-  if (!o.stepFile.empty()) {
-    auto step = stepThroughHelper({profile(1e-4), shift, request.unit});
-    if (!step.problem.empty()) throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + step.problem);
-    rendered.emplace_back("--step-file", std::move(step.bytes));
-  }
+  lens::closeUpRim(feed, radiation, tolerance);
+  return lens::dxfSection(feed, radiation, shift, request.unit);
+}
+
+// The part's name in a STEP file: --name, else the file's stem.
+std::string stepProductName(const pipeline::DesignRequest& request) {
+  if (!request.part.name.empty()) return request.part.name;
+  const std::string stem = std::filesystem::path(request.outputs.stepFile).stem().string();
+  return stem.empty() || stem == "-" ? "lens" : stem;
+}
+
+// The exact solid, from faces re-synthesised finely (its cubic through
+// points of chords within 1e-4 of the radius stays within about 1e-9), a rim
+// band shorter than the tolerance closed up; what went wrong, or nothing.
+std::string renderStep(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift,
+                       RenderedFiles& rendered) {
+  const lens::Design& design = *run.design;
+  lens::SolidRequest solid{lens::fineProfile(design.request, 1e-4 * design.request.radius), shift, request.unit,
+                           stepProductName(request), request.part.material, request.density};
+  if (solid.profile.feedFace.empty()) return "the faces cannot be re-synthesised finely enough for the STEP solid";
+  lens::closeUpRim(solid.profile, pipeline::chordalToleranceOf(request, *run.dimensions));
+  auto step = stepThroughHelper(solid);
+  if (step.problem.empty()) rendered.emplace_back("--step-file", std::move(step.bytes));
+  return step.problem;
 }
 
 // The 3MF part, through its helper.
@@ -271,7 +283,9 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   files.summary() << pipeline::runSummary(request, run);
   if (!run.complete() || !run.analysed()) return files::EXIT_NO_LENS;
 
-  renderProfiles(request, *run.design, shift, rendered);
+  if (!request.outputs.dxf.empty()) rendered.emplace_back("--dxf", dxfDrawing(request, run, shift));
+  const std::string stepProblem =
+      request.outputs.stepFile.empty() ? "" : renderStep(request, run, shift, rendered);
   renderThreeMf(meshes, rendered);
   if (run.analysis) renderAnalysis(request, run, rendered);
   if (!request.outputs.report.empty()) {
@@ -279,7 +293,12 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   }
   files.throwIfStopped();
   writeFiles(request, run, meshes, rendered, files);
-  files.commit();
+  const auto written = files.commit();
+  if (!stepProblem.empty()) {
+    // A STEP that fails costs no other file: they are in place, the STEP's target as it was.
+    throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + stepProblem + "; the STEP file was not written" +
+                                                   (written.empty() ? "" : ", the other files were"));
+  }
   return files::EXIT_DONE;
 }
 

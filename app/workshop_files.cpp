@@ -1,5 +1,7 @@
 #include "app/workshop_files.h"
 
+#include "pipeline/design_run.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,7 +58,7 @@ drawing::TitleBlock titleOf(const pipeline::DesignRequest& request, const pipeli
 std::string drawingOf(const pipeline::DesignRequest& request, const pipeline::DesignRun& run) {
   const lens::Design& design = *run.design;
   drawing::DrawingContent content;
-  content.tolerance = request.solid.tolerance.value_or(1e-4 * run.dimensions->apertureDiameter);
+  content.tolerance = pipeline::chordalToleranceOf(request, *run.dimensions);
   content.profile = lens::fineProfile(design.request, content.tolerance);
   if (content.profile.feedFace.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be re-synthesised for the drawing");

@@ -21,7 +21,7 @@ int main() {
     std::cerr << "lensdesign-step: a solid request from lensdesign is expected on standard input\n";
     return 64;
   }
-  const step::StepFile file = step::stepSolid(request->profile, request->axialShift, request->unit);
+  const step::StepFile file = step::stepSolid(*request);
   if (!file.problem.empty()) {
     std::cerr << file.problem << '\n';
     return 70;

@@ -1,18 +1,31 @@
-// The lens's half-section as a DXF drawing for turning or milling: one closed
-// polyline (feed-side face from the axis, rim band, radiation-side face back
-// to the axis, the axis closing it), x along the axis, y the radius. Bytes
-// out; the command writes the file.
+// The lens's half-section as a DXF drawing for turning or milling, x along
+// the axis, y the radius. Bytes out; the command writes the file.
+//
+// A DXF of release 2000 (AC1015, the first to define $INSUNITS): the header
+// names the unit ($INSUNITS 1 in, 4 mm, 5 cm, 6 m, and $MEASUREMENT), then
+// the classes (none), the tables every reader expects (viewport, linetypes
+// ByBlock, ByLayer, Continuous and CENTER, layers, text and dimension style,
+// application ACAD, block records), the model and paper space blocks, the
+// entities and the root dictionary; every object has its handle and owner.
+//
+// The entities: on layer CONTOUR the finishing contour, the part's outline
+// without the axis, as an open chain from the axis up the feed-side face,
+// across the rim band (a LINE, left out when the rim has no thickness) and
+// down the radiation-side face to the axis; each face a LINE (flat), an ARC
+// (spherical, counter-clockwise as ARCs are) or a SPLINE (cubic, clamped,
+// its Bézier spans joined with knots of multiplicity three). On layer AXIS
+// (linetype CENTER) the centre line, a tenth of the largest radius beyond the
+// part at each end.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "lens/dimensions.h"
+#include "lens/face_curves.h"
 
 namespace lens {
 
-// DXF (R12 entities, the header naming the unit: $INSUNITS 1 in, 4 mm, 5 cm,
-// 6 m). Every z moved by `axialShift`.
-std::string dxfSection(const std::vector<SectionPoint>& outline, double axialShift, const std::string& unit);
+// Every z moved by `axialShift`; `unit` mm, cm, m, in (empty: mm).
+std::string dxfSection(const FaceCurve& feedFace, const FaceCurve& radiationFace, double axialShift,
+                       const std::string& unit);
 
 }  // namespace lens

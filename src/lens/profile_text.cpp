@@ -38,6 +38,13 @@ class Fields {
     if (at_ == end_) return std::nullopt;
     return std::string(start, at_++);
   }
+  // The rest of the line, without its line feed.
+  std::optional<std::string> restOfLine() {
+    const char* start = at_;
+    while (at_ != end_ && *at_ != '\n') ++at_;
+    if (at_ == end_) return std::nullopt;
+    return std::string(start, at_++);
+  }
   bool atEnd() const { return at_ == end_; }
 
  private:
@@ -58,12 +65,27 @@ bool readFace(Fields& fields, std::vector<SectionPoint>& face) {
   return true;
 }
 
+// A line "key TEXT".
+bool readLabel(Fields& fields, const char* key, std::string& text) {
+  if (fields.word() != key) return false;
+  const auto rest = fields.restOfLine();
+  if (!rest) return false;
+  text = *rest;
+  return true;
+}
+
 }  // namespace
 
 std::string solidRequestText(const SolidRequest& request) {
   std::string out = request.unit.empty() ? "mm" : request.unit;
   out += ' ';
   numeric::appendShortest(out, request.axialShift);
+  out += "\nname " + request.name + "\nmaterial " + request.material + "\ndensity ";
+  if (request.density) {
+    numeric::appendShortest(out, *request.density);
+  } else {
+    out += '-';
+  }
   out += '\n';
   appendFace(out, request.profile.feedFace);
   appendFace(out, request.profile.radiationFace);
@@ -78,6 +100,14 @@ std::optional<SolidRequest> readSolidRequest(const std::string& text) {
   if (!unit || !shift) return std::nullopt;
   request.unit = *unit;
   request.axialShift = *shift;
+  if (!readLabel(fields, "name", request.name) || !readLabel(fields, "material", request.material)) return std::nullopt;
+  if (fields.word() != "density") return std::nullopt;
+  const auto density = fields.word();
+  if (!density) return std::nullopt;
+  if (*density != "-") {
+    request.density = text::readNumber(*density);
+    if (!request.density) return std::nullopt;
+  }
   if (!readFace(fields, request.profile.feedFace) || !readFace(fields, request.profile.radiationFace)) {
     return std::nullopt;
   }

@@ -13,10 +13,15 @@ namespace lens {
 struct SolidRequest {
   FineProfile profile;
   double axialShift = 0.0;
-  std::string unit;  // mm, cm, m, in
+  std::string unit;      // mm, cm, m, in
+  std::string name;      // the product's name
+  std::string material;  // the material's name; empty: none
+  std::optional<double> density;  // g/cm^3
 };
 
-// "unit shift", then each face as a count line and one "z r" line a point.
+// "unit shift", "name TEXT", "material TEXT" and "density NUMBER" (or "-"),
+// then each face as a count line and one "z r" line a point. The texts hold
+// no line feed (labels are printable text).
 std::string solidRequestText(const SolidRequest& request);
 
 // The request back, or nothing when the text is not one.

@@ -1,6 +1,7 @@
 // STEP through OpenCASCADE: the half-section's outline in the xz plane
-// (x = r), revolved once about the z axis, transferred as a manifold solid and
-// written to memory, never to a file.
+// (x = r), revolved once about the z axis, put in an XCAF document with its
+// names and material, transferred as a manifold solid and written to memory,
+// never to a file.
 #include "step/step_solid.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -15,22 +16,34 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <STEPCAFControl_Controller.hxx>
+#include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
 #include <StepData_Protocol.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepData_StepWriter.hxx>
+#include <TCollection_ExtendedString.hxx>
+#include <TCollection_HAsciiString.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDocStd_Document.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_MaterialTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_WorkSession.hxx>
 #include <gp.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Pnt.hxx>
 
+#include <cmath>
 #include <numbers>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace step {
@@ -66,7 +79,24 @@ TopoDS_Edge faceEdge(const std::vector<SectionPoint>& points, bool reversed, dou
   return BRepBuilderAPI_MakeEdge(interpolation.Curve(), from, to).Edge();
 }
 
-TopoDS_Shape revolvedSolid(const lens::FineProfile& profile, double shift) {
+// The solid and the faces each edge of the outline swept, by name.
+struct NamedSolid {
+  TopoDS_Shape solid;
+  std::vector<std::pair<const char*, TopoDS_Shape>> faces;
+};
+
+// The profile with a rim band or centre shorter than SHORTEST_EDGE closed up:
+// the radiation-side face's end moved onto the feed-side face's.
+lens::FineProfile closedUp(lens::FineProfile profile) {
+  const auto close = [](const SectionPoint& keep, SectionPoint& move) {
+    if (std::hypot(move.z - keep.z, move.r - keep.r) < SHORTEST_EDGE) move = keep;
+  };
+  close(profile.feedFace.front(), profile.radiationFace.front());
+  close(profile.feedFace.back(), profile.radiationFace.back());
+  return profile;
+}
+
+NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
   const auto& feed = profile.feedFace;
   const auto& radiation = profile.radiationFace;
   const auto vertex = [shift](const SectionPoint& p) { return BRepBuilderAPI_MakeVertex(pointOf(p, shift)).Vertex(); };
@@ -75,34 +105,71 @@ TopoDS_Shape revolvedSolid(const lens::FineProfile& profile, double shift) {
   const TopoDS_Vertex radiationAxis = same(feed.front(), radiation.front()) ? feedAxis : vertex(radiation.front());
 
   BRepBuilderAPI_MakeWire wire;
-  wire.Add(faceEdge(feed, false, shift, feedAxis, feedRim));
-  if (!feedRim.IsSame(radiationRim)) wire.Add(BRepBuilderAPI_MakeEdge(feedRim, radiationRim).Edge());
-  wire.Add(faceEdge(radiation, true, shift, radiationRim, radiationAxis));
-  if (!radiationAxis.IsSame(feedAxis)) wire.Add(BRepBuilderAPI_MakeEdge(radiationAxis, feedAxis).Edge());
-  if (!wire.IsDone()) throw Standard_Failure("the section's outline does not close");
+  std::vector<std::pair<const char*, TopoDS_Edge>> named;
+  const auto add = [&](const char* name, const TopoDS_Edge& edge) {
+    wire.Add(edge);
+    if (!wire.IsDone()) throw Standard_Failure("the section's outline does not close");
+    if (name) named.emplace_back(name, wire.Edge());
+  };
+  add("feed face", faceEdge(feed, false, shift, feedAxis, feedRim));
+  if (!feedRim.IsSame(radiationRim)) add("rim", BRepBuilderAPI_MakeEdge(feedRim, radiationRim).Edge());
+  add("radiation face", faceEdge(radiation, true, shift, radiationRim, radiationAxis));
+  if (!radiationAxis.IsSame(feedAxis)) add(nullptr, BRepBuilderAPI_MakeEdge(radiationAxis, feedAxis).Edge());
   BRepBuilderAPI_MakeFace section(wire.Wire(), Standard_True);
   if (!section.IsDone()) throw Standard_Failure("the section's outline bounds no plane face");
   BRepPrimAPI_MakeRevol revolution(section.Face(), gp::OZ(), 2.0 * std::numbers::pi);
   if (!revolution.IsDone()) throw Standard_Failure("the section cannot be revolved");
-  const TopoDS_Shape solid = revolution.Shape();
-  if (!BRepCheck_Analyzer(solid).IsValid()) throw Standard_Failure("the revolved solid is not valid");
-  return solid;
+  NamedSolid out{revolution.Shape(), {}};
+  if (!BRepCheck_Analyzer(out.solid).IsValid()) throw Standard_Failure("the revolved solid is not valid");
+  for (const auto& [name, edge] : named) {
+    for (const TopoDS_Shape& face : revolution.Generated(edge)) out.faces.emplace_back(name, face);
+  }
+  return out;
 }
 
-std::string stepBytes(const TopoDS_Shape& solid, const std::string& unit) {
+Handle(TCollection_HAsciiString) ascii(const std::string& text) { return new TCollection_HAsciiString(text.c_str()); }
+
+void setName(const TDF_Label& label, const std::string& name) {
+  TDataStd_Name::Set(label, TCollection_ExtendedString(name.c_str(), Standard_True));
+}
+
+// The document of one part: the solid named, its faces named, its material.
+Handle(TDocStd_Document) partDocument(const NamedSolid& solid, const lens::SolidRequest& request) {
+  Handle(TDocStd_Document) document;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+  const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+  const TDF_Label part = shapes->AddShape(solid.solid, Standard_False);
+  setName(part, request.name);
+  for (const auto& [name, face] : solid.faces) {
+    const TDF_Label label = shapes->AddSubShape(part, face);
+    if (!label.IsNull()) setName(label, name);
+  }
+  if (!request.material.empty() || request.density) {
+    XCAFDoc_DocumentTool::MaterialTool(document->Main())
+        ->SetMaterial(part, ascii(request.material), ascii(""), request.density.value_or(0.0), ascii("density"),
+                      ascii("POSITIVE_RATIO_MEASURE"));
+  }
+  return document;
+}
+
+std::string stepBytes(const Handle(TDocStd_Document)& document, const std::string& unit) {
   // The translator's statistics would land in the summary on standard output.
   Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-  STEPControl_Controller::Init();
+  STEPCAFControl_Controller::Init();
   Interface_Static::SetCVal("write.step.schema", "AP214IS");
   // The same unit in memory and in the file: the numbers are written unscaled.
   Interface_Static::SetCVal("write.step.unit", unitName(unit));
   Interface_Static::SetCVal("xstep.cascade.unit", unitName(unit));
-  STEPControl_Writer writer;
-  if (writer.Transfer(solid, STEPControl_ManifoldSolidBrep) != IFSelect_RetDone) {
+  Interface_Static::SetIVal("write.stepcaf.subshapes.name", 1);
+  STEPCAFControl_Writer writer;
+  writer.SetNameMode(Standard_True);
+  writer.SetMaterialMode(Standard_True);
+  if (!writer.Transfer(document, STEPControl_ManifoldSolidBrep)) {
     throw Standard_Failure("the solid cannot be translated to STEP");
   }
-  StepData_StepWriter out(writer.Model());
-  out.SendModel(Handle(StepData_Protocol)::DownCast(writer.WS()->Protocol()));
+  STEPControl_Writer& step = writer.ChangeWriter();
+  StepData_StepWriter out(step.Model());
+  out.SendModel(Handle(StepData_Protocol)::DownCast(step.WS()->Protocol()));
   std::ostringstream bytes;
   if (!out.Print(bytes)) throw Standard_Failure("the STEP model cannot be written out");
   return bytes.str();
@@ -110,10 +177,12 @@ std::string stepBytes(const TopoDS_Shape& solid, const std::string& unit) {
 
 }  // namespace
 
-StepFile stepSolid(const lens::FineProfile& profile, double axialShift, const std::string& unit) {
+StepFile stepSolid(const lens::SolidRequest& request) {
+  const lens::FineProfile& profile = request.profile;
   if (profile.feedFace.size() < 2 || profile.radiationFace.size() < 2) return {"", "the lens has no faces to revolve"};
   try {
-    return {stepBytes(revolvedSolid(profile, axialShift), unit), ""};
+    const NamedSolid solid = revolvedSolid(closedUp(profile), request.axialShift);
+    return {stepBytes(partDocument(solid, request), request.unit), ""};
   } catch (const Standard_Failure& failure) {
     return {"", std::string("the STEP solid cannot be built: ") + failure.GetMessageString()};
   }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -69,31 +70,6 @@ std::map<std::string, std::vector<double>> report(const std::string& text) {
     for (double value; fields >> value;) values[key].push_back(value);
   }
   return values;
-}
-
-// The closed section: feed-side face out, radiation-side face back.
-std::vector<lenstest::Point2> sectionLoop(const std::vector<CsvRow>& rows) {
-  std::vector<lenstest::Point2> loop;
-  for (const auto& row : rows) loop.push_back({row[0], row[1]});
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) loop.push_back({(*row)[2], (*row)[3]});
-  return loop;
-}
-
-struct Moments {
-  double area = 0.0, z = 0.0, r = 0.0;  // signed-free area and centroid
-};
-
-// Shoelace area and centroid of a closed polygon.
-Moments momentsOf(const std::vector<lenstest::Point2>& polygon) {
-  double twiceArea = 0.0, sz = 0.0, sr = 0.0;
-  for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const auto a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-    const double cross = a.z * b.r - b.z * a.r;
-    twiceArea += cross;
-    sz += (a.z + b.z) * cross;
-    sr += (a.r + b.r) * cross;
-  }
-  return {std::fabs(twiceArea) / 2.0, sz / (3.0 * twiceArea), sr / (3.0 * twiceArea)};
 }
 
 double distanceToSegment(lenstest::Point2 p, lenstest::Point2 a, lenstest::Point2 b) {
@@ -330,68 +306,245 @@ print("farthest", far)
   }
 }
 
-// The DXF read back by ezdxf: one closed outline in the unit named, whose
-// shoelace area and centroid are the CSV section's, every CSV point within
-// 1e-6 of the radius of it, starting at 0 with --origin vertex.
-TEST(DesignDimensions, DxfSectionReadBackByEzdxf) {
-  if (!pythonHas("ezdxf")) GTEST_SKIP() << "python3-ezdxf is not installed";
+// The STEP's product, material and faces: the part named (--name, else the
+// file's stem) as gmsh reads it, the material's name and density and the
+// faces' names in the file; a rim band thinner than OpenCASCADE's confusion
+// distance closed up, so the STEP is written with the other files. The volume
+// gmsh finds is the program's (its JSON) within 1e-6.
+TEST(DesignDimensions, StepProductNamedWithItsMaterialAndFaces) {
+  if (!pythonHas("gmsh")) GTEST_SKIP() << "python3-gmsh is not installed";
   struct Case {
-    const char* lens;
-    const char* unit;
-    int insunits;
-    bool fromVertex;
+    const char* what;
+    std::vector<std::string> options;
+    const char* file;
+    std::string product;
+    std::vector<std::string> inFile, notInFile;
   };
-  const Case cases[] = {{LENSES[0], "", 4, false}, {LENSES[1], "in", 1, true}, {LENSES[0], "m", 6, false}};
-  const char* script = R"(import ezdxf, sys
-doc = ezdxf.readfile(sys.argv[1])
-print("insunits", doc.header.get("$INSUNITS", -1))
-entities = list(doc.modelspace())
-print("entities", len(entities))
-print("closed", int(entities[0].is_closed))
-for x, y, *rest in entities[0].points():
-  print("v", x, y)
+  const std::vector<std::string> lens = {"--side", "inner", "--eps", "2.56", "--radius", "10", "--edge-distance", "10"};
+  const Case cases[] = {
+      {"name, material and density",
+       {"--edge-thickness", "1", "--unit", "mm", "--name", "Lens A-1", "--material", "PTFE (virgin)", "--density", "2.2"},
+       "lens.step",
+       "Lens A-1",
+       {"DESCRIPTIVE_REPRESENTATION_ITEM('PTFE (virgin)'", "POSITIVE_RATIO_MEASURE(2.2)",
+        "ADVANCED_FACE('feed face'", "ADVANCED_FACE('radiation face'", "ADVANCED_FACE('rim'"},
+       {}},
+      {"the file's stem, no material", {"--edge-thickness", "1"}, "part-7.step", "part-7",
+       {"ADVANCED_FACE('rim'"}, {"DESCRIPTIVE_REPRESENTATION_ITEM", "POSITIVE_RATIO_MEASURE"}},
+      {"a rim band of 1e-8", {"--edge-thickness", "1e-8", "--tolerance", "1e-9", "--material", "Rexolite"},
+       "lens.step", "lens", {"ADVANCED_FACE('feed face'", "DESCRIPTIVE_REPRESENTATION_ITEM('Rexolite'"},
+       {"ADVANCED_FACE('rim'"}},
+      {"a rim band of 1e-8 within the default tolerance", {"--edge-thickness", "1e-8"}, "lens.step", "lens",
+       {"ADVANCED_FACE('radiation face'"}, {"ADVANCED_FACE('rim'"}},
+  };
+  const char* script = R"(import gmsh, sys
+gmsh.initialize(); gmsh.option.setNumber("General.Terminal", 0)
+gmsh.model.occ.importShapes(sys.argv[1]); gmsh.model.occ.synchronize()
+volumes = gmsh.model.getEntities(3)
+print("volumes", len(volumes))
+print("volume", sum(gmsh.model.occ.getMass(3, t) for _, t in volumes))
+for d, t in volumes: print("name", gmsh.model.getEntityName(d, t))
 )";
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lens) + " " + c.unit);
+    SCOPED_TRACE(c.what);
     TempFolder folder;
     folder.file("read.py", script);
-    const std::string unit = *c.unit ? std::string(" --unit ") + c.unit : "";
-    const ProgramRun run = design(folder, std::string(c.lens) + unit + (c.fromVertex ? " --origin vertex" : "") +
-                                       " --samples 4001 --csv lens.csv --dxf lens.dxf");
+    std::vector<std::string> arguments = {"design"};
+    arguments.insert(arguments.end(), lens.begin(), lens.end());
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    for (const char* more : {"--samples", "101", "--csv", "lens.csv", "--json", "lens.json", "--step-file"}) {
+      arguments.push_back(more);
+    }
+    arguments.push_back(c.file);
+    const ProgramRun run = lenstest::runWithArguments(folder, arguments);
+    if (run.status == 64 && run.errors.find("cannot write STEP") != std::string::npos) {
+      GTEST_SKIP() << "this build has no STEP: " << run.errors;
+    }
     ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_FALSE(readFile(folder.name("lens.csv")).empty());
+    const ProgramRun read = python(folder, {"read.py", c.file});
+    ASSERT_EQ(read.status, 0) << read.errors;
+    auto values = report(read.out);
+    EXPECT_EQ(values["volumes"], std::vector<double>{1});
+    EXPECT_NE(read.out.find("name Shapes/" + c.product + "\n"), std::string::npos) << read.out;
+    const std::string json = readFile(folder.name("lens.json"));
+    const double volume = std::strtod(json.c_str() + json.find("\"volume\": ") + 10, nullptr);
+    EXPECT_NEAR(values["volume"].at(0), volume, 1e-6 * volume);
+    const std::string step = readFile(folder.name(c.file));
+    EXPECT_NE(step.find("PRODUCT('" + c.product + "'"), std::string::npos);
+    for (const auto& text : c.inFile) EXPECT_NE(step.find(text), std::string::npos) << text;
+    for (const auto& text : c.notInFile) EXPECT_EQ(step.find(text), std::string::npos) << text;
+  }
+}
+
+// The DXF read back by ezdxf: audited without an error or a fix, release
+// 2000 with the unit in its header; the finishing contour on its layer (a
+// LINE, ARC or SPLINE a face, a LINE the rim band unless it closed up) as one
+// open chain from the axis to the axis; the centre line on its layer, in
+// linetype CENTER, from before the part to beyond it. The contour revolved
+// (pi times the integral of r^2 dz, by Gauss on each entity as ezdxf reads
+// it) gives the program's volume: within the tolerance times the faces' area,
+// and within 1e-6 of it at a fine tolerance; every CSV point lies within the
+// tolerance of the contour (as points ezdxf evaluates, far closer than that).
+TEST(DesignDimensions, DxfContourReadBackByEzdxf) {
+  if (!pythonHas("ezdxf")) GTEST_SKIP() << "python3-ezdxf is not installed";
+  struct Case {
+    std::string options;
+    int insunits;
+    double tolerance;  // NONE: the default, 1e-4 of the aperture diameter
+    const char* entities;
+  };
+  const char* SPLINE_AND_LINES = "LINE@AXIS=1 LINE@CONTOUR=2 SPLINE@CONTOUR=1";
+  const Case cases[] = {
+      {LENSES[0], 4, NONE, SPLINE_AND_LINES},
+      {LENSES[0] + std::string(" --unit m --tolerance 1e-6"), 6, 1e-6, SPLINE_AND_LINES},
+      {LENSES[1] + std::string(" --unit in --origin vertex --tolerance 1e-6"), 1, 1e-6,
+       "ARC@CONTOUR=1 LINE@AXIS=1 LINE@CONTOUR=1 SPLINE@CONTOUR=1"},
+      {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1e-8 --unit cm", 5, NONE,
+       "LINE@AXIS=1 LINE@CONTOUR=1 SPLINE@CONTOUR=1"},
+  };
+  const char* script = R"PY(import ezdxf, math, sys
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print("audit", len(auditor.errors), len(auditor.fixes))
+print("version", doc.dxfversion[2:])
+print("insunits", doc.header.get("$INSUNITS", -1))
+gauss = [(-0.9061798459386640, 0.2369268850561891), (-0.5384693101056831, 0.4786286704993665),
+         (0.0, 0.5688888888888889), (0.5384693101056831, 0.4786286704993665), (0.9061798459386640, 0.2369268850561891)]
+def integral(f, a, b, pieces):
+    # pi * integral of r^2 dz along a path given by f(t) -> (z, r, dz/dt)
+    total, h = 0.0, (b - a) / pieces
+    for k in range(pieces):
+        m = a + (k + 0.5) * h
+        for x, w in gauss:
+            z, r, dz = f(m + 0.5 * h * x)
+            total += w * 0.5 * h * r * r * dz
+    return math.pi * total
+pieces, counts, axis = [], {}, []
+for e in doc.modelspace():
+    kind = e.dxftype()
+    counts[kind + "@" + e.dxf.layer] = counts.get(kind + "@" + e.dxf.layer, 0) + 1
+    if e.dxf.layer == "AXIS":
+        axis = [e.dxf.start, e.dxf.end, doc.layers.get("AXIS").dxf.linetype]
+        continue
+    if kind == "LINE":
+        s, t = e.dxf.start, e.dxf.end
+        f = lambda u, s=s, t=t: (s.x + u * (t.x - s.x), s.y + u * (t.y - s.y), t.x - s.x)
+        pieces.append((s, t, integral(f, 0.0, 1.0, 1)))
+    elif kind == "ARC":
+        c, R = e.dxf.center, e.dxf.radius
+        a, b = math.radians(e.dxf.start_angle), math.radians(e.dxf.end_angle)
+        f = lambda u: (c.x + R * math.cos(u), c.y + R * math.sin(u), -R * math.sin(u))
+        pieces.append((e.start_point, e.end_point, integral(f, a, b, 64)))
+    elif kind == "SPLINE":
+        curve = e.construction_tool()
+        def f(u, curve=curve):
+            p, d = curve.derivative(u, 1)
+            return p.x, p.y, d.x
+        knots = sorted(set(curve.knots()))
+        v = sum(integral(f, knots[i], knots[i + 1], 1) for i in range(len(knots) - 1))
+        pieces.append((curve.point(knots[0]), curve.point(knots[-1]), v))
+print("counts", " ".join(k + "=" + str(v) for k, v in sorted(counts.items())))
+# Chain the contour from an end on the axis; the axis closes it.
+start = min((p for s, t, _ in pieces for p in (s, t)), key=lambda p: (abs(p.y), p.x))
+at, volume, gap, left = start, 0.0, 0.0, list(pieces)
+while left:
+    best = min(left, key=lambda q: min((q[0] - at).magnitude, (q[1] - at).magnitude))
+    left.remove(best)
+    s, t, v = best
+    forward = (s - at).magnitude <= (t - at).magnitude
+    gap = max(gap, (s - at).magnitude if forward else (t - at).magnitude)
+    volume += v if forward else -v
+    at = t if forward else s
+print("gap", gap)
+print("ends", start.x, start.y, at.x, at.y)
+print("volume", abs(volume))
+print("axis", axis[0].x, axis[0].y, axis[1].x, axis[1].y)
+print("linetype", axis[2])
+for e in doc.modelspace().query('*[layer=="CONTOUR"]'):
+    if e.dxftype() == "LINE":
+        line = [e.dxf.start, e.dxf.end]
+    elif e.dxftype() == "ARC":
+        c, R = e.dxf.center, e.dxf.radius
+        a, b = math.radians(e.dxf.start_angle), math.radians(e.dxf.end_angle)
+        line = [c + ezdxf.math.Vec3(math.cos(t), math.sin(t)) * R for t in (a + (b - a) * k / 4000 for k in range(4001))]
+    else:
+        curve = e.construction_tool()
+        knots = sorted(set(curve.knots()))
+        line = [curve.point(u + (v - u) * k / 512) for u, v in zip(knots, knots[1:]) for k in range(512)]
+        line.append(curve.point(knots[-1]))
+    for a, b in zip(line, line[1:]):
+        print("s", a.x, a.y, b.x, b.y)
+)PY";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    TempFolder folder;
+    folder.file("read.py", script);
+    const ProgramRun run = design(folder, c.options + " --samples 4001 --csv lens.csv --json lens.json --dxf lens.dxf");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto rows = csvRows(folder, "lens.csv");
+    const double tolerance = std::isnan(c.tolerance) ? 1e-4 * 2 * rows.back()[3] : c.tolerance;
     const ProgramRun read = python(folder, {"read.py", "lens.dxf"});
     ASSERT_EQ(read.status, 0) << read.errors;
     auto values = report(read.out);
+    EXPECT_EQ(values["audit"], (std::vector<double>{0, 0})) << read.out;
+    EXPECT_EQ(values["version"], std::vector<double>{1015});
     EXPECT_EQ(values["insunits"], std::vector<double>{double(c.insunits)});
-    EXPECT_EQ(values["entities"], std::vector<double>{1});
-    EXPECT_EQ(values["closed"], std::vector<double>{1});
-    const auto& v = values["v"];
-    std::vector<lenstest::Point2> outline;
-    for (std::size_t i = 0; i + 1 < v.size(); i += 2) outline.push_back({v[i], v[i + 1]});
-    ASSERT_GT(outline.size(), 4u);
-
-    const auto rows = csvRows(folder, "lens.csv");
-    const double shift = c.fromVertex ? -rows.front()[0] : 0.0;
-    auto section = sectionLoop(rows);
-    for (auto& p : section) p.z += shift;
-    const Moments expected = momentsOf(section), got = momentsOf(outline);
+    EXPECT_NE(read.out.find(std::string("counts ") + c.entities + "\n"), std::string::npos) << read.out;
+    EXPECT_NE(read.out.find("linetype CENTER\n"), std::string::npos) << read.out;
     const double R = std::max(rows.back()[1], rows.back()[3]);
-    EXPECT_NEAR(got.area, expected.area, 1e-6 * expected.area);
-    EXPECT_NEAR(got.z, expected.z, 1e-6 * R);
-    EXPECT_NEAR(got.r, expected.r, 1e-6 * R);
-    if (c.fromVertex) {
-      EXPECT_EQ(outline.front().z, 0.0);
+    EXPECT_LT(values["gap"].at(0), 1e-12 * R) << "the contour is one chain";
+
+    // From the axis to the axis, the ends the faces' vertices.
+    const bool fromVertex = c.options.find("--origin vertex") != std::string::npos;
+    const double shift = fromVertex ? -rows.front()[0] : 0.0;
+    const auto& ends = values["ends"];
+    ASSERT_EQ(ends.size(), 4u);
+    EXPECT_NEAR(ends[0], rows.front()[0] + shift, 1e-12 * R);
+    EXPECT_NEAR(ends[2], rows.front()[2] + shift, 1e-12 * R);
+    EXPECT_EQ(ends[1], 0.0);
+    EXPECT_EQ(ends[3], 0.0);
+    if (fromVertex) {
+      EXPECT_EQ(ends[0], 0.0);
     }
-    double farthest = 0;
-    for (std::size_t k = 0; k < section.size(); k += 3) {
-      const auto& p = section[k];
-      double nearest = 1e300;
-      for (std::size_t i = 0; i < outline.size(); ++i) {
-        nearest = std::min(nearest, distanceToSegment(p, outline[i], outline[(i + 1) % outline.size()]));
+    const auto& axis = values["axis"];
+    ASSERT_EQ(axis.size(), 4u);
+    EXPECT_LT(axis[0], ends[0]);
+    EXPECT_GT(axis[2], ends[2]);
+    EXPECT_EQ(axis[1], 0.0);
+    EXPECT_EQ(axis[3], 0.0);
+
+    // The faces' area, for the volume a deviation of the tolerance can make.
+    double area = 0.0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      for (int face = 0; face < 2; ++face) {
+        const double *a = &rows[i - 1][2 * face], *b = &rows[i][2 * face];
+        area += std::numbers::pi * (a[1] + b[1]) * std::hypot(b[0] - a[0], b[1] - a[1]);
       }
-      farthest = std::max(farthest, nearest);
     }
-    EXPECT_LT(farthest, 1e-6 * R);
+    const std::string json = readFile(folder.name("lens.json"));
+    const auto at = json.find("\"volume\": ");
+    ASSERT_NE(at, std::string::npos);
+    const double volume = std::strtod(json.c_str() + at + 10, nullptr);
+    EXPECT_NEAR(values["volume"].at(0), volume, tolerance * area);
+    if (!std::isnan(c.tolerance)) {
+      EXPECT_NEAR(values["volume"].at(0), volume, 1e-6 * volume);
+    }
+
+    // Every seventh CSV point of both faces near the contour.
+    const auto& s = values["s"];
+    double farthest = 0.0;
+    for (std::size_t k = 0; k < rows.size(); k += 7) {
+      for (int face = 0; face < 2; ++face) {
+        const lenstest::Point2 p{rows[k][2 * face] + shift, rows[k][2 * face + 1]};
+        double nearest = 1e300;
+        for (std::size_t i = 0; i + 3 < s.size(); i += 4) {
+          nearest = std::min(nearest, distanceToSegment(p, {s[i], s[i + 1]}, {s[i + 2], s[i + 3]}));
+        }
+        farthest = std::max(farthest, nearest);
+      }
+    }
+    EXPECT_LT(farthest, tolerance);
   }
 }
 
@@ -420,18 +573,20 @@ TEST(DesignDimensions, StlFromTheVertex) {
 namespace {
 
 // The program copied beside a stand-in helper: whatever the helper does
-// wrong, no STEP file, status 70 and its complaint; no helper at all, the
-// option refused.
-TEST(DesignDimensions, StepHelperFailuresWriteNothing) {
+// wrong, no STEP file, status 70 and its complaint, the other files written;
+// no helper at all, the option refused and nothing written.
+TEST(DesignDimensions, StepHelperFailuresCostOnlyTheStep) {
+  const std::string notWritten = "; the STEP file was not written, the other files were\n";
   struct Case {
     const char* helper;  // shell script, or nothing for no helper
     int status;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {"cat > /dev/null; printf '\\n\\nno solid\\n' >&2; exit 3", 70, "lensdesign: internal error: no solid\n"},
-      {"exit 0", 70, "lensdesign: internal error: the STEP helper did not take the solid or wrote no file\n"},
-      {"kill -9 $$", 70, "lensdesign: internal error: the STEP helper was stopped by signal 9\n"},
+      {"cat > /dev/null; printf '\\n\\nno solid\\n' >&2; exit 3", 70, "lensdesign: internal error: no solid" + notWritten},
+      {"exit 0", 70,
+       "lensdesign: internal error: the STEP helper did not take the solid or wrote no file" + notWritten},
+      {"kill -9 $$", 70, "lensdesign: internal error: the STEP helper was stopped by signal 9" + notWritten},
       {nullptr, 64, "lensdesign: --step-file: this build"},
   };
   for (const Case& c : cases) {
@@ -445,9 +600,9 @@ TEST(DesignDimensions, StepHelperFailuresWriteNothing) {
     const ProgramRun run = lenstest::runCommandIn(folder, "./lensdesign design " + std::string(LENSES[0]) +
                                                               " --samples 2001 --step-file lens.step --csv lens.csv");
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.errors.substr(0, std::strlen(c.message)), c.message);
+    EXPECT_EQ(run.errors.substr(0, c.message.size()), c.message);
     EXPECT_FALSE(std::filesystem::exists(folder.name("lens.step")));
-    EXPECT_FALSE(std::filesystem::exists(folder.name("lens.csv")));
+    EXPECT_EQ(std::filesystem::exists(folder.name("lens.csv")), c.status == 70);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,6 +98,39 @@ TEST(StepHelper, WhatTheHelperWritesIsSavedOnlyAsAStepFileWithASolid) {
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_EQ(readFile(copy.folder().name("lens.step")), c.written ? SMALL_STEP : "before\n");
     EXPECT_EQ(copy.workFiles(), std::vector<std::string>{"lens.step"}) << "a temporary file left";
+  }
+}
+
+// A STEP that fails costs no other file: they are written, the STEP's target
+// is left as it was, one line says what failed, and the status is 70.
+TEST(StepHelper, AFailingHelperLeavesTheOtherFilesWritten) {
+  if (!buildWritesStep()) GTEST_SKIP() << "built without OpenCASCADE";
+  struct Case {
+    const char* what;
+    std::string helper;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a helper that fails", "cat > /dev/null\necho 'no solid today' >&2\nexit 70", "no solid today"},
+      {"a helper that writes garbage", "cat > /dev/null\necho 'all done'",
+       "the STEP helper wrote 9 bytes that are not a STEP file with a solid, starting 'all done\\x0a'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramCopy copy(c.helper);
+    copy.folder().file("lens.step", "before\n");
+    copy.folder().file("lens.csv", "old\n");
+    const CommandRun run =
+        runCommandIn(copy.folder(), PATIENTLY + "bin/lensdesign " + DESIGN + " --csv lens.csv --dxf lens.dxf");
+    EXPECT_EQ(run.status, 70) << run.errors;
+    EXPECT_EQ(run.errors, "lensdesign: internal error: " + c.message +
+                              "; the STEP file was not written, the other files were\n");
+    EXPECT_EQ(readFile(copy.folder().name("lens.step")), "before\n");
+    EXPECT_EQ(readFile(copy.folder().name("lens.csv")).rfind("z1,r1,", 0), 0u) << "the CSV not written";
+    EXPECT_EQ(readFile(copy.folder().name("lens.dxf")).rfind("0\nSECTION\n", 0), 0u) << "the DXF not written";
+    auto names = copy.workFiles();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"lens.csv", "lens.dxf", "lens.step"})) << "a temporary file left";
   }
 }
 

@@ -116,18 +116,40 @@ TEST(Dimensions, SolidRequestTextReadsBackExactly) {
   lens::SolidRequest request;
   request.unit = "in";
   request.axialShift = -0.1;
+  request.name = "Lens 'A' \\ no. 2 \xc3\xbc";
+  request.material = "PTFE (virgin)";
+  request.density = 2.2;
   request.profile.feedFace = {{10, 0}, {10.000000000000002, 1.0 / 3}};
   request.profile.radiationFace = {{19.57, 0}, {std::nextafter(19.0, 20.0), 1e-300}};
   const auto back = lens::readSolidRequest(lens::solidRequestText(request));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->unit, "in");
   EXPECT_EQ(back->axialShift, -0.1);
+  EXPECT_EQ(back->name, request.name);
+  EXPECT_EQ(back->material, request.material);
+  EXPECT_EQ(back->density, 2.2);
   ASSERT_EQ(back->profile.feedFace.size(), 2u);
   EXPECT_EQ(back->profile.feedFace[1].z, 10.000000000000002);
   EXPECT_EQ(back->profile.feedFace[1].r, 1.0 / 3);
   EXPECT_EQ(back->profile.radiationFace[1].z, std::nextafter(19.0, 20.0));
   EXPECT_EQ(back->profile.radiationFace[1].r, 1e-300);
-  for (const char* bad : {"", "mm 0\n2\n1 2\n", "mm x\n0\n0\n", "mm 0\n0\n0\nextra"}) {
+
+  // Without a material or a density.
+  request.material.clear();
+  request.density.reset();
+  const auto plain = lens::readSolidRequest(lens::solidRequestText(request));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->material, "");
+  EXPECT_FALSE(plain->density);
+
+  const std::string labels = "name n\nmaterial m\ndensity 1\n";
+  const char* faces = "1\n1 2\n1\n3 4\n";
+  ASSERT_TRUE(lens::readSolidRequest("mm 0\n" + labels + faces));
+  for (const std::string& bad : std::vector<std::string>{"", "mm 0\n2\n1 2\n", "mm x\n" + labels + "0\n0\n",
+                                "mm 0\n" + labels + "0\n0\nextra", "mm 0\n" + std::string(faces),
+                                "mm 0\nname n\ndensity 1\n" + std::string(faces),
+                                "mm 0\nname n\nmaterial m\ndensity heavy\n" + std::string(faces),
+                                "mm 0\nname n\nmaterial m\n" + std::string(faces)}) {
     EXPECT_FALSE(lens::readSolidRequest(bad)) << bad;
   }
 }
