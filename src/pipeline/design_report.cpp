@@ -35,6 +35,14 @@ std::vector<report::Figure> dimensionFigures(const DesignRequest& request, const
   return figures;
 }
 
+// The lens's figures shown first: its mass, where a density gives it, then every dimension.
+std::vector<report::Figure> lensResults(const std::vector<report::Figure>& dimensions) {
+  std::vector<report::Figure> results = dimensions;
+  std::stable_partition(results.begin(), results.end(),
+                        [](const report::Figure& f) { return f.key == "/design/mass_g"; });
+  return results;
+}
+
 // Relative power in dB of each amplitude, 0 dB at the strongest of both planes.
 void relativePowerDb(const radiation::ApertureField& field, report::FeedReport& feed) {
   double strongest = 0.0;
@@ -163,7 +171,9 @@ report::DesignReport designReport(const DesignRequest& request, const DesignRun&
     page.request = optionsAsGiven(request.given);
     page.command = commandLine(request.given);
   }
+  page.part = {request.part.name, request.part.project, request.part.material};
   page.dimensions = dimensionFigures(request, run);
+  page.lensResults = lensResults(page.dimensions);
   page.unit = request.unit;
   page.sectionSvg = sectionSvg;
   if (run.analysis) {
