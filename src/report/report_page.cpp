@@ -124,8 +124,8 @@ void drawingSection(std::string& out, const DesignReport& r) {
 // One cell of a figure, keyed, or a dash where there is none.
 std::string figureCell(const Figure* f) {
   if (!f) return "<td class=\"missing\">\u2014</td>";
-  return "<td class=\"number\" data-key=\"" + text::escapeXml(f->key) + "\">" + fixed(f->value, f->decimals) +
-         (f->unit.empty() ? std::string() : " " + text::escapeXml(f->unit)) + "</td>";
+  return "<td class=\"number\"><span data-key=\"" + text::escapeXml(f->key) + "\">" + fixed(f->value, f->decimals) +
+         "</span>" + (f->unit.empty() ? std::string() : " " + text::escapeXml(f->unit)) + "</td>";
 }
 
 // Per feed, its directivity and gain and then its pattern figures, a column a feed.
@@ -171,7 +171,7 @@ void lensResults(std::string& out, const std::vector<Figure>& figures) {
 void resultsSection(std::string& out, const DesignReport& r) {
   out += "<section id=\"results\">\n<h2>Results</h2>\n<div class=\"columns\">\n";
   feedResults(out, r.feeds);
-  lensResults(out, r.lensResults);
+  lensResults(out, r.dimensions);
   out += "</div>\n";
   if (!r.sectionSvg.empty()) drawingFigure(out, r);
   out += "</section>\n";

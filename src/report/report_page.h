@@ -74,10 +74,9 @@ struct PartLabel {
 struct DesignReport {
   std::string title;                      // e.g. "Lens design"
   PartLabel part;
-  std::vector<Figure> lensResults;        // the lens in the results: its mass first, then its dimensions
   std::string command;                    // the command line as typed
   std::vector<Option> request;            // every option as given
-  std::vector<Figure> dimensions;         // derived dimensions, with units
+  std::vector<Figure> dimensions;         // the lens's mass and dimensions, with units, in the results
   std::string unit;                       // the design's length unit ("" when none was given)
   std::string sectionSvg;                 // the dimensioned section drawing (an SVG document)
   std::vector<FeedReport> feeds;
