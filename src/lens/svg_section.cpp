@@ -376,10 +376,12 @@ void dimensions(Canvas& canvas, const Design& design, const std::string& unit, D
 }
 
 // Each face's polyline from the exact faces within the tolerance; the
-// samples' points where the faces cannot be re-synthesised that finely.
-FineProfile facesOf(const Design& design, double tolerance) {
+// samples' points where the faces cannot be re-synthesised that finely
+// (`exact` then false).
+FineProfile facesOf(const Design& design, double tolerance, bool& exact) {
   FineProfile faces = design.complete() ? fineProfile(design.request, tolerance) : FineProfile{};
-  if (!faces.feedFace.empty()) return faces;
+  exact = !faces.feedFace.empty();
+  if (exact) return faces;
   for (const Sample& s : design.samples) {
     faces.feedFace.push_back({s.z1, s.r1});
     faces.radiationFace.push_back({s.z2, s.r2});
@@ -397,11 +399,12 @@ double drawingTolerance(const Design& design, std::optional<double> tolerance) {
 
 // The section drawn on paper at `scale`: the faces, the rays, the dimensions and the feed.
 std::string drawSection(const Design& design, const FineProfile& faces, int64_t rayStep, const std::string& unit,
-                        DrawingScale scale, Layout l, double tolerance, double& width, double& height) {
+                        DrawingScale scale, Layout l, std::optional<double> tolerance, double& width, double& height) {
   l.paper = scale.factor() * millimetresPerUnit(unit);
   // Enough digits that a coordinate's rounding stays well within the tolerance.
   const double extentMm = l.paper * 2.0 * l.size;
-  l.digits = std::clamp(static_cast<int>(std::ceil(std::log10(extentMm / (0.1 * l.paper * tolerance)))), 7, 15);
+  const double ratio = extentMm / (0.1 * l.paper * tolerance.value_or(l.size));
+  l.digits = std::isfinite(ratio) && ratio > 1.0 ? std::clamp(static_cast<int>(std::ceil(std::log10(ratio))), 7, 15) : 7;
   Canvas canvas(l);
 
   // The section: feed-side face from rim to rim, then the radiation-side face back.
@@ -439,17 +442,18 @@ std::string drawSection(const Design& design, const FineProfile& faces, int64_t 
   canvas.text({0.0, 0.8 * l.text}, "middle", "feed");
   width = canvas.width();
   height = canvas.height();
+  const std::string faceText =
+      tolerance ? "The faces within " + valueText(*tolerance, unit) + " of the exact faces" : "The faces through the samples";
   return canvas.document("Lens section with rays from the feed, dimensioned",
-                         "The faces within " + valueText(tolerance, unit) +
-                             " of the exact faces; the rays through the samples of the table; " +
-                             scaleText(scale, unit) + ".");
+                         faceText + "; the rays through the samples of the table; " + scaleText(scale, unit) + ".");
 }
 }  // namespace
 
 std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit,
                        std::optional<double> tolerance) {
   const double chordal = drawingTolerance(design, tolerance);
-  const FineProfile faces = facesOf(design, chordal);
+  bool exact = false;
+  const FineProfile faces = facesOf(design, chordal, exact);
   const Layout l = layoutOf(design.samples, faces);
   // The largest standard scale at which the lens and its rays fit the body's
   // box and the whole drawing, labels and all, fits the sheet.
@@ -457,7 +461,8 @@ std::string svgSection(const Design& design, int64_t rayStep, const std::string&
   DrawingScale scale = largestScale(lensMm, BODY_MM);
   for (int attempt = 0;; ++attempt) {
     double width = 0.0, height = 0.0;
-    std::string drawing = drawSection(design, faces, rayStep, unit, scale, l, chordal, width, height);
+    std::string drawing =
+        drawSection(design, faces, rayStep, unit, scale, l, exact ? std::optional(chordal) : std::nullopt, width, height);
     if ((width <= SHEET_WIDTH_MM && height <= SHEET_HEIGHT_MM) || attempt == 8) return drawing;
     scale = smallerScale(scale);
   }
