@@ -249,7 +249,9 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
   if (!o.csv.empty()) files.write(fileOf("--csv"), [&](std::ostream& out) { lens::writeCsvTable(out, design); });
   if (meshes.stl) files.write(fileOf("--stl"), [&](std::ostream& out) { meshes.stl->write(out); });
   if (!o.svg.empty()) {
-    files.write(fileOf("--svg"), [&](std::ostream& out) { lens::writeSvgSection(out, design, rayStep, request.unit); });
+    files.write(fileOf("--svg"), [&](std::ostream& out) {
+      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance);
+    });
   }
   // Not a structured binding: clang before 16 cannot capture one.
   for (const auto& file : rendered) {
@@ -305,7 +307,8 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
 }  // namespace
 
 std::string designReportPage(const pipeline::DesignRequest& request, const pipeline::DesignRun& run) {
-  const std::string section = lens::svgSection(*run.design, pipeline::rayStepOf(request, *run.design), request.unit);
+  const std::string section =
+      lens::svgSection(*run.design, pipeline::rayStepOf(request, *run.design), request.unit, request.solid.tolerance);
   return report::designPage(pipeline::designReport(request, run, section, std::string("lensdesign ") + LENS_VERSION));
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,22 @@ int64_t stlFacetCount(const std::string& stl);
 // (each a group of class "dimension": two extension lines, the dimension line,
 // two arrowheads, the value) for the focal distance (feed to the vertex of the
 // feed-side face), the centre thickness, the edge thickness along the rim ray
-// and the aperture diameter, and a scale bar of a round length (group of class
-// "scale"). Values and the scale are labelled with `unit` (the design's length
-// unit; empty when none was given, which the scale then says).
-void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit);
-std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit);
+// and the aperture diameter, and a group of class "scale": a bar of a round
+// length, its length, and the drawing's scale. Values and the bar are labelled
+// with `unit` (the design's length unit; empty when none was given, which the
+// scale then says).
+//
+// The faces are drawn from the exact faces re-synthesised within the chordal
+// `tolerance` (in the design's unit; 1e-4 of the aperture diameter when none
+// is given), whatever the table's sampling; the rays pass through the table's
+// samples. The drawing is in millimetres on paper (width and height in mm,
+// one user unit a millimetre) at a standard scale (1:1, 2:1, 1:2, 1:5, ...)
+// that keeps the lens and its rays within 110 mm and the whole drawing within
+// A4 less its margins; text is 3.5 mm high whatever the unit. A design without
+// a unit is drawn as if in millimetres, and its scale says how large a unit is drawn.
+void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit,
+                     std::optional<double> tolerance = std::nullopt);
+std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit,
+                       std::optional<double> tolerance = std::nullopt);
 
 }  // namespace lens

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include <fmt/format.h>
 
 #include "lens/lens_writers.h"
+
+#include "lens/dimensions.h"
 
 namespace lens {
 namespace {
@@ -41,32 +44,103 @@ double textLength(const std::string& words, double height) {
   return 0.6 * height * static_cast<double>(glyphs);
 }
 
-// The drawing's measures: every size in the design's length unit, scaled to
-// the lens so that the drawing looks the same whatever its size.
-struct Layout {
-  double size = 0.0;    // the larger of the lens's length and its aperture
-  double text = 0.0;    // text height
-  double stroke = 0.0;  // outline width
-  double zLow = 0.0, zHigh = 0.0, rHigh = 0.0;
-  double plane = 0.0;   // where the drawn rays end
+// The drawing on paper: every coordinate in millimetres of the printed page,
+// the lens drawn at a standard scale, text, arrows and lines in millimetres
+// whatever the design's unit, so that the drawing prints at its size and its
+// labels render alike for a lens in micrometres or in metres.
+constexpr double TEXT_MM = 3.5;          // text height
+constexpr double OUTLINE_MM = 0.35;      // the lens's outline
+constexpr double BODY_MM = 110.0;        // the lens and its rays at most this wide and high
+constexpr double SHEET_WIDTH_MM = 180.0;  // the whole drawing within A4 less 15 mm margins
+constexpr double SHEET_HEIGHT_MM = 240.0;
+
+// Millimetres in one design unit; a design without a unit is drawn as if in millimetres.
+double millimetresPerUnit(const std::string& unit) {
+  if (unit == "cm") return 10.0;
+  if (unit == "m") return 1000.0;
+  if (unit == "in") return 25.4;
+  return 1.0;
+}
+
+// A standard drawing scale: `paper` : `part`, one of them 1, the other 1, 2
+// or 5 times a power of ten.
+struct DrawingScale {
+  double paper = 1.0, part = 1.0;
+  double factor() const { return paper / part; }
 };
 
-Layout layoutOf(const std::vector<Sample>& samples) {
-  Layout l;
-  for (const Sample& s : samples) {
-    l.zLow = std::min({l.zLow, s.z1, s.z2});
-    l.zHigh = std::max({l.zHigh, s.z1, s.z2});
-    l.rHigh = std::max({l.rHigh, s.r1, s.r2});
+// The 1, 2 or 5 times a power of ten nearest to x from below (or above).
+double seriesBelow(double x) {
+  const double decade = std::pow(10.0, std::floor(std::log10(x) + 1e-9));
+  for (double m : {5.0, 2.0, 1.0}) {
+    if (m * decade <= x * (1.0 + 1e-9)) return m * decade;
   }
-  l.size = std::max({l.zHigh - l.zLow, 2.0 * l.rHigh, 1e-9});
-  l.text = 0.032 * l.size;
-  l.stroke = 0.002 * l.size;
+  return 0.5 * decade;
+}
+double seriesAbove(double x) {
+  const double decade = std::pow(10.0, std::floor(std::log10(x) - 1e-9));
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (m * decade >= x * (1.0 - 1e-9)) return m * decade;
+  }
+  return 10.0 * decade;
+}
+
+// The largest standard scale at which `extentMm` (the part's size in
+// millimetres) is drawn at most `limitMm` long.
+DrawingScale largestScale(double extentMm, double limitMm) {
+  if (!(extentMm > 0.0) || !std::isfinite(extentMm)) return {};
+  if (extentMm <= limitMm) return {seriesBelow(limitMm / extentMm), 1.0};
+  return {1.0, seriesAbove(extentMm / limitMm)};
+}
+
+// The next smaller standard scale.
+DrawingScale smallerScale(DrawingScale s) {
+  if (s.paper > 1.0) return {seriesBelow(s.paper * (1.0 - 1e-6)), 1.0};
+  return {1.0, seriesAbove(s.part * (1.0 + 1e-6))};
+}
+
+std::string ratioText(double value) { return fmt::format("{:.6g}", value); }
+
+// "scale 1:2"; without a unit, what a unit becomes on paper.
+std::string scaleText(DrawingScale s, const std::string& unit) {
+  if (unit.empty()) return "scale: 1 unit drawn as " + ratioText(s.factor()) + " mm";
+  return "scale " + ratioText(s.paper) + ":" + ratioText(s.part);
+}
+
+// The drawing's measures: the part's extents in its unit, and on paper the
+// millimetres per unit of the design (the scale times the unit's size).
+struct Layout {
+  double size = 0.0;    // the larger of the lens's length and its aperture, design unit
+  double text = TEXT_MM;
+  double stroke = OUTLINE_MM;
+  double zLow = 0.0, zHigh = 0.0, rHigh = 0.0;
+  double plane = 0.0;   // where the drawn rays end, design unit
+  double paper = 1.0;   // millimetres on paper per design unit
+  int digits = 7;       // significant digits of the coordinates
+};
+
+Layout layoutOf(const std::vector<Sample>& samples, const FineProfile& faces) {
+  Layout l;
+  const auto include = [&l](double z, double r) {
+    l.zLow = std::min(l.zLow, z);
+    l.zHigh = std::max(l.zHigh, z);
+    l.rHigh = std::max(l.rHigh, r);
+  };
+  for (const Sample& s : samples) {
+    include(s.z1, s.r1);
+    include(s.z2, s.r2);
+  }
+  for (const auto* face : {&faces.feedFace, &faces.radiationFace}) {
+    for (const SectionPoint& p : *face) include(p.z, p.r);
+  }
+  l.size = std::max({l.zHigh - l.zLow, 2.0 * l.rHigh, 1e-300});
   l.plane = l.zHigh + 0.15 * l.size;
   return l;
 }
 
-// The elements drawn so far and the box that holds them (text by an estimate
-// of its width), from which the view box is made: nothing is clipped.
+// The elements drawn so far, in millimetres on paper, and the box that holds
+// them (text by an estimate of its width), from which the view box is made:
+// nothing is clipped.
 class Canvas {
  public:
   explicit Canvas(const Layout& layout) : l_(layout) {}
@@ -77,9 +151,9 @@ class Canvas {
     body_ += " points=\"";
     for (std::size_t i = 0; i < points.size(); ++i) {
       if (i > 0) body_ += ' ';
-      appendDrawingNumber(body_, points[i].z);
+      number(body_, points[i].z);
       body_ += ',';
-      appendDrawingNumber(body_, -points[i].r);
+      number(body_, -points[i].r);
       include(points[i]);
     }
     body_ += "\" ";
@@ -91,9 +165,9 @@ class Canvas {
   // clockwise about that point (0 for horizontal text).
   void text(Point at, const char* anchor, const std::string& words, double degrees = 0.0) {
     body_ += "  <text x=\"";
-    appendDrawingNumber(body_, at.z);
+    number(body_, at.z);
     body_ += "\" y=\"";
-    appendDrawingNumber(body_, -at.r);
+    number(body_, -at.r);
     body_ += "\" font-size=\"";
     appendDrawingNumber(body_, l_.text);
     body_ += "\" font-family=\"sans-serif\" text-anchor=\"";
@@ -103,9 +177,9 @@ class Canvas {
       body_ += " transform=\"rotate(";
       appendDrawingNumber(body_, degrees);
       body_ += ' ';
-      appendDrawingNumber(body_, at.z);
+      number(body_, at.z);
       body_ += ' ';
-      appendDrawingNumber(body_, -at.r);
+      number(body_, -at.r);
       body_ += ")\"";
     }
     body_ += '>';
@@ -123,27 +197,33 @@ class Canvas {
 
   void raw(const std::string& text) { body_ += text; }
 
-  // The whole document, framed with a margin around everything drawn.
-  std::string document(const char* title) const {
-    const double margin = 0.8 * l_.text;
-    const double left = zLow_ - margin, top = -rHigh_ - margin;
-    const double width = zHigh_ - zLow_ + 2.0 * margin, height = rHigh_ - rLow_ + 2.0 * margin;
+  // The size of everything drawn, margins included, in millimetres.
+  double width() const { return zHigh_ - zLow_ + 2.0 * margin(); }
+  double height() const { return rHigh_ - rLow_ + 2.0 * margin(); }
+
+  // The whole document, framed with a margin around everything drawn, as
+  // large as it prints: width and height in millimetres, one user unit a millimetre.
+  std::string document(const char* title, const std::string& description) const {
+    const double box[] = {zLow_ - margin(), -rHigh_ - margin(), width(), height()};
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
-    const double box[] = {left, top, width, height};
     for (std::size_t k = 0; k < 4; ++k) {
       if (k > 0) out += ' ';
-      appendDrawingNumber(out, box[k]);
+      number(out, box[k]);
     }
-    out += "\" width=\"800\" height=\"";
-    appendDrawingNumber(out, std::round(800.0 * height / width));
-    out += "\">\n  <title>";
+    out += "\" width=\"";
+    number(out, box[2]);
+    out += "mm\" height=\"";
+    number(out, box[3]);
+    out += "mm\">\n  <title>";
     out += title;
-    out += "</title>\n  <rect";
+    out += "</title>\n  <desc>";
+    out += description;
+    out += "</desc>\n  <rect";
     const char* names[] = {" x=\"", " y=\"", " width=\"", " height=\""};
     for (std::size_t k = 0; k < 4; ++k) {
       out += names[k];
-      appendDrawingNumber(out, box[k]);
+      number(out, box[k]);
       out += '"';
     }
     out += " fill=\"#fff\"/>\n";
@@ -153,6 +233,16 @@ class Canvas {
   }
 
  private:
+  double margin() const { return 0.8 * l_.text; }
+
+  // A coordinate with the digits the faces' tolerance needs.
+  void number(std::string& out, double value) const {
+    char buffer[40];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, l_.digits);
+    out.append(buffer, result.ptr);
+  }
+
   void include(Point p) {
     zLow_ = std::min(zLow_, p.z);
     zHigh_ = std::max(zHigh_, p.z);
@@ -196,9 +286,9 @@ void arrowhead(Canvas& canvas, Point tip, Point along, const Layout& l) {
   canvas.element("polygon", {tip, back + half * across, back - half * across}, "fill=\"#222\"");
 }
 
-// A dimension: the line from a to b with arrowheads at both ends, extension
-// lines from the measured points fromA and fromB, and the value written on
-// the side `side` (a unit vector) of the line's middle.
+// A dimension on paper: the line from a to b with arrowheads at both ends,
+// extension lines from the measured points fromA and fromB, and the value
+// written on the side `side` (a unit vector) of the line's middle.
 struct Dimension {
   Point fromA, fromB, a, b;
   Point side;
@@ -208,11 +298,11 @@ struct Dimension {
 void dimension(Canvas& canvas, const Dimension& d, const Layout& l) {
   canvas.raw("  <g class=\"dimension\">\n");
   const std::string dashed = strokeStyle("#777", 0.5 * l.stroke) + " stroke-dasharray=\"" +
-                             std::to_string(0.3 * l.text) + "\"";
+                             fmt::format("{:.3g}", 0.3 * l.text) + "\"";
   canvas.element("polyline", {d.fromA, d.a}, dashed);
   canvas.element("polyline", {d.fromB, d.b}, dashed);
   const Point span = d.b - d.a;
-  const double length = std::max(std::hypot(span.z, span.r), 1e-12 * l.size);
+  const double length = std::max(std::hypot(span.z, span.r), 1e-9);
   const Point unit = (1.0 / length) * span;
   // Arrowheads inside the ends, or outside pointing in where the line is too short.
   const double arrow = 0.9 * l.text;
@@ -238,31 +328,26 @@ void dimension(Canvas& canvas, const Dimension& d, const Layout& l) {
 }
 
 // The largest 1, 2 or 5 times a power of ten at most a fifth of the drawing.
-double scaleLength(double size) {
-  const double target = 0.2 * size;
-  const double decade = std::pow(10.0, std::floor(std::log10(target)));
-  for (double factor : {5.0, 2.0, 1.0}) {
-    if (factor * decade <= target) return factor * decade;
-  }
-  return decade;
-}
+double scaleLength(double size) { return seriesBelow(0.2 * size); }
 
-void dimensions(Canvas& canvas, const Design& design, const std::string& unit, const Layout& l) {
+void dimensions(Canvas& canvas, const Design& design, const std::string& unit, DrawingScale scale, const Layout& l) {
   const Sample& axis = design.samples.front();
   const Sample& rim = design.samples.back();
-  const double below = -(l.rHigh + 2.2 * l.text);  // first row of dimensions under the lens
+  const auto paper = [&l](double z, double r) { return Point{l.paper * z, l.paper * r}; };
+  const double below = -(l.paper * l.rHigh + 2.2 * l.text);  // first row of dimensions under the lens
   const double row = 2.6 * l.text;
   const Point up{0.0, 1.0};
   // Focal distance: feed to the lens's vertex on the axis.
-  dimension(canvas, {{0.0, 0.0}, {axis.z1, 0.0}, {0.0, below}, {axis.z1, below}, up,
+  const Point vertex = paper(axis.z1, 0.0), back = paper(axis.z2, 0.0);
+  dimension(canvas, {{0.0, 0.0}, vertex, {0.0, below}, {vertex.z, below}, up,
                      "focal distance " + valueText(axis.z1, unit)},
             l);
   // Centre thickness on the axis.
-  dimension(canvas, {{axis.z1, 0.0}, {axis.z2, 0.0}, {axis.z1, below - row}, {axis.z2, below - row}, up,
+  dimension(canvas, {vertex, back, {vertex.z, below - row}, {back.z, below - row}, up,
                      "centre thickness " + valueText(axis.pathLength, unit)},
             l);
   // Edge thickness along the rim ray, beside it on the side away from the axis.
-  const Point inner{rim.z1, rim.r1}, outer{rim.z2, rim.r2};
+  const Point inner = paper(rim.z1, rim.r1), outer = paper(rim.z2, rim.r2);
   const Point along = outer - inner;
   const double length = std::max(std::hypot(along.z, along.r), 1e-12);
   Point normal{-along.r / length, along.z / length};
@@ -272,61 +357,121 @@ void dimensions(Canvas& canvas, const Design& design, const std::string& unit, c
                      "edge thickness " + valueText(rim.pathLength, unit)},
             l);
   // Aperture diameter, beyond the ends of the rays.
-  const double zd = l.plane + 1.2 * l.text;
-  dimension(canvas, {{l.plane, rim.r2}, {l.plane, -rim.r2}, {zd, rim.r2}, {zd, -rim.r2}, {1.0, 0.0},
+  const Point top = paper(l.plane, rim.r2), bottom = paper(l.plane, -rim.r2);
+  const double zd = top.z + 1.2 * l.text;
+  dimension(canvas, {top, bottom, {zd, top.r}, {zd, bottom.r}, {1.0, 0.0},
                      "aperture \u2300 " + valueText(2.0 * rim.r2, unit)},
             l);
-  // The scale: a bar of a round length, and the unit of every length.
+  // The scale: the ratio, and a bar of a round length in the unit of every length.
   const double bar = scaleLength(l.size);
-  const double zs = l.zLow, rs = below - 2.0 * row;
+  const double zs = l.paper * l.zLow, rs = below - 2.0 * row, barEnd = zs + l.paper * bar;
   const std::string thick = strokeStyle("#222", 1.5 * l.stroke);
   canvas.raw("  <g class=\"scale\">\n");
-  canvas.element("polyline", {{zs, rs}, {zs + bar, rs}}, thick);
-  for (double z : {zs, zs + bar}) canvas.element("polyline", {{z, rs + 0.3 * l.text}, {z, rs - 0.3 * l.text}}, thick);
-  canvas.text({zs + bar + 0.5 * l.text, rs - 0.35 * l.text}, "start",
+  canvas.element("polyline", {{zs, rs}, {barEnd, rs}}, thick);
+  for (double z : {zs, barEnd}) canvas.element("polyline", {{z, rs + 0.3 * l.text}, {z, rs - 0.3 * l.text}}, thick);
+  canvas.text({barEnd + 0.5 * l.text, rs - 0.35 * l.text}, "start",
               valueText(bar, unit) + (unit.empty() ? " (lengths in the design's unit)" : ""));
+  canvas.text({zs, rs - 1.9 * l.text}, "start", scaleText(scale, unit));
   canvas.raw("  </g>\n");
 }
-}  // namespace
 
-std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit) {
-  const auto& samples = design.samples;
-  const Layout l = layoutOf(samples);
+// Each face's polyline from the exact faces within the tolerance; the
+// samples' points where the faces cannot be re-synthesised that finely
+// (`exact` then false).
+FineProfile facesOf(const Design& design, double tolerance, bool& exact) {
+  FineProfile faces = design.complete() ? fineProfile(design.request, tolerance) : FineProfile{};
+  exact = !faces.feedFace.empty();
+  if (exact) return faces;
+  for (const Sample& s : design.samples) {
+    faces.feedFace.push_back({s.z1, s.r1});
+    faces.radiationFace.push_back({s.z2, s.r2});
+  }
+  return faces;
+}
+
+// The chordal tolerance asked for, or 1e-4 of the aperture diameter; never
+// finer than 1e-7 of the lens, which no drawing can show.
+double drawingTolerance(const Design& design, std::optional<double> tolerance) {
+  const double aperture = design.samples.empty() ? 0.0 : 2.0 * design.samples.back().r2;
+  const double asked = tolerance && *tolerance > 0.0 ? *tolerance : 1e-4 * aperture;
+  return std::max(asked, 1e-7 * aperture);
+}
+
+// The section drawn on paper at `scale`: the faces, the rays, the dimensions and the feed.
+std::string drawSection(const Design& design, const FineProfile& faces, int64_t rayStep, const std::string& unit,
+                        DrawingScale scale, Layout l, std::optional<double> tolerance, double& width, double& height) {
+  l.paper = scale.factor() * millimetresPerUnit(unit);
+  // Enough digits that a coordinate's rounding stays well within the tolerance.
+  const double extentMm = l.paper * 2.0 * l.size;
+  const double ratio = extentMm / (0.1 * l.paper * tolerance.value_or(l.size));
+  l.digits = std::isfinite(ratio) && ratio > 1.0 ? std::clamp(static_cast<int>(std::ceil(std::log10(ratio))), 7, 15) : 7;
   Canvas canvas(l);
 
   // The section: feed-side face from rim to rim, then the radiation-side face back.
   std::vector<Point> section;
-  for (auto s = samples.rbegin(); s != samples.rend(); ++s) section.push_back({s->z1, -s->r1});
-  for (const Sample& s : samples) section.push_back({s.z1, s.r1});
-  for (auto s = samples.rbegin(); s != samples.rend(); ++s) section.push_back({s->z2, s->r2});
-  for (const Sample& s : samples) section.push_back({s.z2, -s.r2});
+  const auto& feedFace = faces.feedFace;
+  const auto& backFace = faces.radiationFace;
+  for (auto p = feedFace.rbegin(); p != feedFace.rend(); ++p) section.push_back({l.paper * p->z, -l.paper * p->r});
+  for (const SectionPoint& p : feedFace) section.push_back({l.paper * p.z, l.paper * p.r});
+  for (auto p = backFace.rbegin(); p != backFace.rend(); ++p) section.push_back({l.paper * p->z, l.paper * p->r});
+  for (const SectionPoint& p : backFace) section.push_back({l.paper * p.z, -l.paper * p.r});
   std::string style = "fill=\"#cfe3f5\" stroke=\"#1f4e79\" stroke-width=\"";
   appendDrawingNumber(style, l.stroke);
-  style += "\"";
+  style += "\" stroke-linejoin=\"round\"";
   canvas.element("polygon", section, style);
 
   const std::string rayStyle = strokeStyle("#c0392b", 0.5 * l.stroke);
+  const auto& samples = design.samples;
   for (std::size_t i : drawnRays(samples.size(), rayStep)) {
     const Sample& s = samples[i];
     for (double side : {1.0, -1.0}) {
       if (side < 0.0 && i == 0) continue;  // the axial ray once
       canvas.element("polyline",
-                     {{0.0, 0.0}, {s.z1, side * s.r1}, {s.z2, side * s.r2}, {l.plane, side * s.r2}},
+                     {{0.0, 0.0},
+                      {l.paper * s.z1, side * l.paper * s.r1},
+                      {l.paper * s.z2, side * l.paper * s.r2},
+                      {l.paper * l.plane, side * l.paper * s.r2}},
                      rayStyle);
     }
   }
-  if (!samples.empty()) dimensions(canvas, design, unit, l);
+  if (!samples.empty()) dimensions(canvas, design, unit, scale, l);
   std::string feed = "  <circle cx=\"0\" cy=\"0\" r=\"";
   appendDrawingNumber(feed, 4.0 * l.stroke);
   feed += "\" fill=\"#000\"><title>feed</title></circle>\n";
   canvas.raw(feed);
   canvas.text({0.0, 0.8 * l.text}, "middle", "feed");
-  return canvas.document("Lens section with rays from the feed, dimensioned");
+  width = canvas.width();
+  height = canvas.height();
+  const std::string faceText =
+      tolerance ? "The faces within " + valueText(*tolerance, unit) + " of the exact faces" : "The faces through the samples";
+  return canvas.document("Lens section with rays from the feed, dimensioned",
+                         faceText + "; the rays through the samples of the table; " + scaleText(scale, unit) + ".");
+}
+}  // namespace
+
+std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit,
+                       std::optional<double> tolerance) {
+  const double chordal = drawingTolerance(design, tolerance);
+  bool exact = false;
+  const FineProfile faces = facesOf(design, chordal, exact);
+  const Layout l = layoutOf(design.samples, faces);
+  // The largest standard scale at which the lens and its rays fit the body's
+  // box and the whole drawing, labels and all, fits the sheet.
+  const double lensMm = millimetresPerUnit(unit) * std::max(l.plane - std::min(0.0, l.zLow), 2.0 * l.rHigh);
+  DrawingScale scale = largestScale(lensMm, BODY_MM);
+  for (int attempt = 0;; ++attempt) {
+    double width = 0.0, height = 0.0;
+    std::string drawing =
+        drawSection(design, faces, rayStep, unit, scale, l, exact ? std::optional(chordal) : std::nullopt, width, height);
+    if ((width <= SHEET_WIDTH_MM && height <= SHEET_HEIGHT_MM) || attempt == 8) return drawing;
+    scale = smallerScale(scale);
+  }
 }
 
-void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit) {
+void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit,
+                     std::optional<double> tolerance) {
   // The view box comes from every element drawn, so the page is made whole first.
-  out << svgSection(design, rayStep, unit);
+  out << svgSection(design, rayStep, unit, tolerance);
 }
 
 }  // namespace lens

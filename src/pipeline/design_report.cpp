@@ -12,12 +12,18 @@
 namespace pipeline {
 namespace {
 
-// The dimensions of a complete design, keyed by their JSON pointers.
+// The mass (first: it is a result) and the dimensions of a complete design,
+// keyed by their JSON pointers.
 std::vector<report::Figure> dimensionFigures(const DesignRequest& request, const DesignRun& run) {
   const lens::Dimensions& d = *run.dimensions;
   const std::string& unit = request.unit;
   const double degrees = 180.0 / std::numbers::pi;
-  std::vector<report::Figure> figures = {
+  std::vector<report::Figure> figures;
+  if (request.density) {
+    figures.push_back({"Mass", lens::massGrams(d.volume, centimetresPerUnit(request), *request.density), 3, "g",
+                       "/design/mass_g"});
+  }
+  const std::vector<report::Figure> lengths = {
       {"Aperture diameter", d.apertureDiameter, 6, unit, "/design/aperture_diameter"},
       {"Focal distance (feed to vertex)", d.focalDistance, 6, unit, "/design/focal_distance"},
       {"F/D", d.fNumber, 4, "", "/design/f_over_d"},
@@ -27,10 +33,7 @@ std::vector<report::Figure> dimensionFigures(const DesignRequest& request, const
       {"Largest incidence inside, radiation-side face", d.radiationFaceIncidence * degrees, 3, "deg",
        "/design/radiation_face_incidence_deg"},
       {"Volume", d.volume, 3, unit.empty() ? "" : unit + "\u00b3", "/design/volume"}};
-  if (request.density) {
-    figures.push_back({"Mass", lens::massGrams(d.volume, centimetresPerUnit(request), *request.density), 3, "g",
-                       "/design/mass_g"});
-  }
+  figures.insert(figures.end(), lengths.begin(), lengths.end());
   figures.push_back({"Samples", static_cast<double>(run.design->samples.size()), 0, "", "/design/samples"});
   return figures;
 }
@@ -163,6 +166,7 @@ report::DesignReport designReport(const DesignRequest& request, const DesignRun&
     page.request = optionsAsGiven(request.given);
     page.command = commandLine(request.given);
   }
+  page.part = {request.part.name, request.part.project, request.part.material};
   page.dimensions = dimensionFigures(request, run);
   page.unit = request.unit;
   page.sectionSvg = sectionSvg;

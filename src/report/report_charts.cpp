@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,77 @@ std::string barLabel(const BudgetTerm& term) {
   return slash == std::string::npos ? term.label : term.key.substr(slash + 1);
 }
 
+// The first local minimum of a cut falling from its value at the first angle
+// (the first null), as its index; none where it never rises again.
+std::optional<std::size_t> firstNull(const std::vector<double>& y) {
+  for (std::size_t i = 1; i + 1 < y.size(); ++i) {
+    if (std::isfinite(y[i]) && y[i] <= y[i - 1] && y[i] < y[i + 1]) return i;
+  }
+  return std::nullopt;
+}
+
+// 1, 2 or 5 times a power of ten, at least x.
+double roundUp(double x) {
+  const double decade = std::pow(10.0, std::floor(std::log10(x)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * decade >= x * (1.0 - 1e-12)) return m * decade;
+  }
+  return 10.0 * decade;
+}
+
+// The highest level of a curve within angles [low, high].
+double highestWithin(const chart::Series& s, double low, double high) {
+  double top = -INFINITY;
+  for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
+    if (s.x[i] >= low && s.x[i] <= high && std::isfinite(s.y[i])) top = std::max(top, s.y[i]);
+  }
+  return top;
+}
+
+// The first sidelobe's peak of a cut: its first local maximum beyond the
+// angle of the first null; none within the angles shown.
+double firstSidelobe(const chart::Series& s, double null, double high) {
+  for (std::size_t i = 1; i + 1 < s.x.size() && i + 1 < s.y.size(); ++i) {
+    if (s.x[i] <= null || s.x[i] > high) continue;
+    if (s.y[i] >= s.y[i - 1] && s.y[i] > s.y[i + 1]) return s.y[i];
+  }
+  return INFINITY;
+}
+
 }  // namespace
+
+chart::Chart beamChart(chart::Chart c) {
+  c.title = "Far-field directivity patterns (no losses)";
+  c.y.label = "Directivity";
+  // The co-polar cuts are drawn solid and dashed, the cross-polar cut dotted.
+  double nullAngle = 0.0;
+  for (const chart::Series& s : c.series) {
+    if (s.dash == chart::Dash::Dotted) continue;
+    const auto null = firstNull(s.y);
+    if (!null || *null >= s.x.size()) return c;
+    nullAngle = std::max(nullAngle, s.x[*null]);
+  }
+  if (!(nullAngle > 0.0)) return c;
+  c.x.low = 0.0;
+  c.x.high = std::min(90.0, roundUp(3.0 * nullAngle));
+  c.x.tickStep = 0.0;
+  double peak = -INFINITY;
+  for (const chart::Series& s : c.series) peak = std::max(peak, highestWithin(s, 0.0, c.x.high));
+  if (!std::isfinite(peak)) return c;
+  // The weakest first sidelobe, and the cross-polar peak unless it is 80 dB down or more.
+  double lowest = INFINITY;
+  for (const chart::Series& s : c.series) {
+    const bool cross = s.dash == chart::Dash::Dotted;
+    const double level = cross ? highestWithin(s, 0.0, c.x.high) : firstSidelobe(s, nullAngle, c.x.high);
+    if (!cross || level > peak - 80.0) lowest = std::min(lowest, level);
+  }
+  if (!std::isfinite(lowest)) lowest = peak - 30.0;
+  c.y.high = 5.0 * std::ceil(peak / 5.0 + 1e-9);
+  c.y.low = 10.0 * std::floor((lowest - 5.0) / 10.0);
+  c.y.low = std::clamp(c.y.low, c.y.high - 80.0, c.y.high - 20.0);
+  c.y.tickStep = c.y.high - c.y.low > 30.0 ? 10.0 : 5.0;
+  return c;
+}
 
 chart::Chart apertureChart(const FeedReport& feed, const std::string& unit) {
   chart::Chart c;

@@ -66,11 +66,17 @@ struct WrittenFile {
   std::string role;  // "samples (CSV)", "section (SVG)", ...
 };
 
+// What the part is, for the page's title block (each empty when not given).
+struct PartLabel {
+  std::string name, project, material;
+};
+
 struct DesignReport {
   std::string title;                      // e.g. "Lens design"
+  PartLabel part;
   std::string command;                    // the command line as typed
   std::vector<Option> request;            // every option as given
-  std::vector<Figure> dimensions;         // derived dimensions, with units
+  std::vector<Figure> dimensions;         // the lens's mass and dimensions, with units, in the results
   std::string unit;                       // the design's length unit ("" when none was given)
   std::string sectionSvg;                 // the dimensioned section drawing (an SVG document)
   std::vector<FeedReport> feeds;
@@ -79,7 +85,11 @@ struct DesignReport {
   std::string generator;                  // program and version, for the page's foot
 };
 
-// The page's HTML text.
+// The page's HTML text: the title block and the results first (per feed its
+// directivity, gain, beamwidths and sidelobes; the lens's mass and main
+// dimensions; its section), so that they fill the first screen and the first
+// printed page; then each feed's budget and charts, the request and the files.
+// Printed on A4, a design with two feeds takes two pages.
 std::string designPage(const DesignReport& report);
 
 // The rows of a sweep as shown: the cells as text, each figure's cell keyed

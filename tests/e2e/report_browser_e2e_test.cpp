@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -100,6 +101,25 @@ TEST_F(ReportInBrowser, ReportOfTwoFeedsLoadsCleanWithEveryFigureOnThePage) {
   for (const char* file : {"lens.csv", "lens.svg", "lens.json"}) {
     EXPECT_NE(page.find(std::string("<a href=\"./") + file + "\">"), std::string::npos) << file;
   }
+}
+
+// Printed on A4, the report of two feeds takes two pages: the results and the
+// section first, then both feeds' budgets and charts, the request and the files.
+TEST_F(ReportInBrowser, ReportOfTwoFeedsPrintsOnTwoPagesOfA4) {
+  ASSERT_EQ(runArguments(folder_, std::string(TWO_FEEDS) + " --name Horn-lens --project Link --material PTFE").status,
+            0);
+  const std::string pdf = folder_.name("report.pdf");
+  ASSERT_TRUE(browser_.print(folder_.name("report.html"), pdf));
+  const std::string document = lenstest::readFile(pdf);
+  const std::regex page("/Type\\s*/Page[^s]");
+  const auto pages = std::distance(std::sregex_iterator(document.begin(), document.end(), page), std::sregex_iterator());
+  EXPECT_GE(pages, 1);
+  EXPECT_LE(pages, 2);
+  // A4: 595 by 842 points.
+  std::smatch box;
+  ASSERT_TRUE(std::regex_search(document, box, std::regex("/MediaBox\\s*\\[\\s*0 0 ([0-9.]+) ([0-9.]+)")));
+  EXPECT_NEAR(std::stod(box[1]), 595.0, 1.0);
+  EXPECT_NEAR(std::stod(box[2]), 842.0, 1.0);
 }
 
 // Compares each number in a keyed cell of a page (as the browser shows it)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -136,7 +138,7 @@ TEST(ReportPage, ShowsWhatIsGivenEscapedAndFetchesNothing) {
                                                        {"/feeds/0/directivity_dbi", "30.00"},
                                                        {"/feeds/0/gain_dbi", "29.12"}};
   for (const auto& [key, shown] : cells) {
-    EXPECT_NE(page.find(std::string("data-key=\"") + key + "\">" + shown + "</td>"), std::string::npos) << key;
+    EXPECT_NE(page.find(std::string("data-key=\"") + key + "\">" + shown + "<"), std::string::npos) << key;
   }
   EXPECT_NE(page.find("left out: needs --frequency and --unit"), std::string::npos);
   EXPECT_NE(page.find("@media print"), std::string::npos);
@@ -234,6 +236,87 @@ TEST(ReportPage, HtmlCheckerFindsNoError) {
     const std::string messages = commandOutput("tidy -e -q '" + file + "' 2>&1");
     EXPECT_EQ(messages.find("Error:"), std::string::npos) << messages;
   }
+}
+
+// What one sends first: the title block, then the results (every feed's
+// directivity and gain, the lens's mass and dimensions, its section) before
+// each feed's budget and charts, and those before the options as given.
+TEST(ReportPage, ResultsComeFirstUnderTheTitleBlock) {
+  report::DesignReport r = sample();
+  r.part = {"Horn <A>", "Link & 30", "PTFE"};
+  r.dimensions.insert(r.dimensions.begin(), {"Mass", 65.633, 3, "g", "/design/mass_g"});
+  const std::string page = report::designPage(r);
+  EXPECT_NE(page.find("<title>Horn &lt;A&gt; \u2014 Lens design report</title>"), std::string::npos);
+  for (const char* row : {"<th>Part</th><td>Horn &lt;A&gt;</td>", "<th>Project</th><td>Link &amp; 30</td>",
+                          "<th>Material</th><td>PTFE</td>"}) {
+    EXPECT_LT(page.find(row), page.find("<main>")) << row;
+  }
+  const auto results = page.find("<section id=\"results\">");
+  const auto resultsEnd = page.find("</section>", results);
+  ASSERT_NE(results, std::string::npos);
+  EXPECT_EQ(page.find("<section"), results);
+  for (const char* key : {"/feeds/0/directivity_dbi", "/feeds/0/gain_dbi", "/design/mass_g", "/design/f_over_d"}) {
+    EXPECT_LT(page.find(std::string("data-key=\"") + key + "\""), resultsEnd) << key;
+  }
+  const auto drawing = page.find("<figure class=\"drawing\">");
+  EXPECT_TRUE(results < drawing && drawing < resultsEnd);
+  const auto budget = page.find("class=\"budget\""), options = page.find("<table class=\"options\">");
+  EXPECT_TRUE(resultsEnd < budget && budget < options) << budget << " " << options;
+  // The mass is the first of the lens's figures; a feed without a frequency shows a dash.
+  EXPECT_LT(page.find("/design/mass_g", results), page.find("/design/center_thickness", results));
+  EXPECT_NE(page.substr(results, resultsEnd - results).find("<td class=\"missing\">\u2014</td>"), std::string::npos);
+  // Without a name the page keeps its title and shows no title block.
+  const std::string plain = report::designPage(sample());
+  EXPECT_NE(plain.find("<title>Lens design report</title>"), std::string::npos);
+  EXPECT_EQ(plain.find("class=\"part\""), std::string::npos);
+}
+
+// A beam of known shape: the uniform disc 29.5 wavelengths across, whose
+// pattern is (2 J1(u)/u)^2 with u = pi (D/lambda) sin(theta): nulls at u =
+// 3.8317 and 7.0156, sidelobes at 5.1356 (-17.57 dB) and 8.4172 (-23.80 dB),
+// a 2 degree beam. Its chart shows the beam and the first sidelobes, not 90
+// degrees of noise floor, down to below the first sidelobe and the cross-polar curve.
+TEST(ReportCharts, PatternChartFittedToTheBeam) {
+  const double across = 29.5, pi = std::acos(-1.0);
+  const double peak = 10 * std::log10(std::pow(pi * across, 2));
+  const auto thetaAt = [&](double u) { return std::asin(u / (pi * across)) * 180 / pi; };
+  chart::Chart c;
+  c.x = {"Angle from the axis", "deg", 0.0, 90.0, 0.0};
+  c.y = {"Gain", "dBi", peak - 50, peak + 5, 10.0};
+  chart::Series e{"E-plane", "", chart::Dash::Solid, {}, {}}, cross{"cross", "", chart::Dash::Dotted, {}, {}};
+  for (int i = 0; i <= 9000; ++i) {
+    const double theta = 0.01 * i, u = pi * across * std::sin(theta * pi / 180);
+    const double field = u == 0 ? 1.0 : 2 * std::cyl_bessel_j(1.0, u) / u;
+    e.x.push_back(theta);
+    e.y.push_back(peak + 20 * std::log10(std::max(std::abs(field), 1e-12)));
+    cross.x.push_back(theta);
+    cross.y.push_back(peak - 42 + 20 * std::log10(std::max(std::abs(field * std::sin(theta * pi / 90) * 20), 1e-12)));
+  }
+  chart::Series h = e;
+  h.name = "H-plane";
+  h.dash = chart::Dash::Dashed;
+  c.series = {e, h, cross};
+  const chart::Chart fitted = report::beamChart(c);
+  EXPECT_GE(fitted.x.high, thetaAt(8.4172));  // the second sidelobe
+  EXPECT_LE(fitted.x.high, 6 * thetaAt(3.8317));
+  EXPECT_EQ(fitted.x.low, 0.0);
+  double crossPeak = -INFINITY;
+  for (std::size_t i = 0; i < cross.x.size(); ++i) {
+    if (cross.x[i] <= fitted.x.high) crossPeak = std::max(crossPeak, cross.y[i]);
+  }
+  EXPECT_LE(fitted.y.low, peak - 17.57 - 3);
+  EXPECT_LE(fitted.y.low, crossPeak - 3);
+  EXPECT_GE(fitted.y.low, peak - 80);
+  EXPECT_GE(fitted.y.high, peak);
+  EXPECT_LE(fitted.y.high, peak + 5);
+  EXPECT_EQ(fitted.y.label, "Directivity");
+
+  // A cut that only falls (no null among its angles) keeps its angles.
+  chart::Chart falling = c;
+  for (auto& s : falling.series) {
+    for (std::size_t i = 0; i < s.x.size(); ++i) s.y[i] = peak - 0.5 * s.x[i];
+  }
+  EXPECT_EQ(report::beamChart(falling).x.high, 90.0);
 }
 
 // The budget's bars run from the directivity down by each loss to the
