@@ -15,11 +15,14 @@ double coOf(const PatternAt& at, Vec3 d) { return std::norm(at(d).co); }
 // The direction at angle t (radians) from p along the great circle towards e.
 Vec3 along(Vec3 p, Vec3 e, double t) { return unit(std::cos(t) * p + std::sin(t) * e); }
 
-// The local maximum of the co-polar directivity near `start`, by a pattern
+double crossOf(const PatternAt& at, Vec3 d) { return std::norm(at(d).cross); }
+
+// The local maximum of a component's directivity near `start`, by a pattern
 // search on the sphere whose step halves from `stepRad` to a millionth of it.
-Vec3 climb(const PatternAt& at, Vec3 start, double stepRad, double& value) {
+Vec3 climb(const PatternAt& at, Vec3 start, double stepRad, double& value,
+           double (*component)(const PatternAt&, Vec3) = coOf) {
   Vec3 p = unit(start);
-  value = coOf(at, p);
+  value = component(at, p);
   for (double step = stepRad; step > stepRad * 1e-6; step /= 2.0) {
     bool moved = true;
     while (moved) {
@@ -28,7 +31,7 @@ Vec3 climb(const PatternAt& at, Vec3 start, double stepRad, double& value) {
       const Vec3 e2 = cross(p, e1);
       for (const Vec3 e : {e1, e2, -1.0 * e1, -1.0 * e2}) {
         const Vec3 q = along(p, e, step);
-        const double v = coOf(at, q);
+        const double v = component(at, q);
         if (v > value) {
           value = v;
           p = q;
@@ -182,8 +185,12 @@ PatternFigures patternFigures(const PatternGrid& grid, const PatternAt& at, doub
     figures.peakSidelobeDb = db(*lobe);
     anglesOf(lobeAt, figures.peakSidelobeThetaDeg, figures.peakSidelobePhiDeg);
   }
-  const double crossPeak = *std::max_element(crossed.begin(), crossed.end());
-  if (crossPeak > 0.0) figures.crossPeakDb = db(crossPeak / peak);
+  const auto strongestCross = std::max_element(crossed.begin(), crossed.end());
+  if (*strongestCross > 0.0) {
+    double crossPeak = 0.0;
+    climb(at, cellDirection(static_cast<std::size_t>(strongestCross - crossed.begin())), gridStep / 2.0, crossPeak, crossOf);
+    figures.crossPeakDb = db(crossPeak / peak);
+  }
   return figures;
 }
 
