@@ -264,7 +264,13 @@ double PoFarField::apertureDiameter() const { return 2.0 * data_->faces.radiatio
 
 FarFieldValue PoFarField::at(double thetaRad, double phiRad) const { return cone(thetaRad, {phiRad}).front(); }
 
-std::vector<FarFieldValue> PoFarField::cone(double theta, const std::vector<double>& phis) const {
+std::vector<FarFieldValue> PoFarField::cone(double theta, const std::vector<double>& phiRad) const {
+  // A cut's negative angles are the same directions on the far side of the axis.
+  std::vector<double> phis = phiRad;
+  if (theta < 0.0) {
+    theta = -theta;
+    for (double& phi : phis) phi += PI;
+  }
   Data& d = *data_;
   const int M = d.maxMode;
   const std::size_t modeCount = 2 * static_cast<std::size_t>(M) + 1;

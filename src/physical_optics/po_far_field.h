@@ -81,7 +81,8 @@ class PoFarField {
   double apertureDiameter() const;  // twice the radiation-side face's rim radius
 
   FarFieldValue at(double thetaRad, double phiRad) const;
-  // One cone of directions: theta fixed, the given azimuths.
+  // One cone of directions: theta fixed, the given azimuths (a negative theta
+  // is the direction -theta at phi + 180 deg, as a cut through the axis reads).
   std::vector<FarFieldValue> cone(double thetaRad, const std::vector<double>& phiRad) const;
 
  private:
