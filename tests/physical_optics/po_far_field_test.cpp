@@ -63,7 +63,7 @@ TEST(PoFarField, FocusedFeedReproducesTheApertureIntegral) {
   // The plane integral with its Huygens obliquity and the currents on the
   // curved face are the same integral on the axis; across the main beam
   // they agree to well within 0.05 dB at every size.
-  for (double radius : {15.0, 7.0, 2.0}) {
+  for (double radius : {15.0, 7.0, 1.5}) {
     const lens::LensRequest lens = flatFeedFace(radius);
     radiation::AnalysisRequest analysis;
     analysis.feeds.push_back(feedOf("cosq:60,-10"));
@@ -215,6 +215,54 @@ TEST(PoFarField, SettlesOnDoublingTheSamplingAndIgnoresTheThreads) {
   request.threads = 2;
   const PoFarField shared(request);
   EXPECT_EQ(dbi(shared, 11.0, 200.0), dbi(alone, 11.0, 200.0));
+}
+
+TEST(PoFarField, APhaseCentreAtTheFocusUndoesTheDefocus) {
+  // A feed whose reference point sits delta behind the focus but whose phase
+  // centres lie delta ahead of it radiates, to first order, as if at the
+  // focus: the defocus loss goes.
+  const lens::LensRequest lens = hyperbolic(10.0, 27.0);
+  const double focused = dbi(PoFarField(poRequest(lens, "gauss:60,-0.5")), 0.0, 0.0);
+  const double delta = 3.0;
+  PoRequest behind = poRequest(lens, "gauss:60,-0.5", {0.0, 0.0, -delta});
+  const double defocused = dbi(PoFarField(behind), 0.0, 0.0);
+  behind.feed.phaseCentreE = behind.feed.phaseCentreH = delta;
+  const double corrected = dbi(PoFarField(behind), 0.0, 0.0);
+  EXPECT_LT(defocused, focused - 0.3);
+  EXPECT_NEAR(corrected, focused, 0.05);
+}
+
+TEST(PoFarField, FacesLayersAndLossTakeTheirShareOfThePower) {
+  // A long-focus lens, every ray near normal incidence: two bare faces pass
+  // (4n / (1 + n)^2)^2 of the power on the lens, ideal quarter-wave layers
+  // all of it, and the dielectric keeps exp(-2 pi n tan(delta) t / lambda),
+  // t between the lens's thickness on the axis and at the rim.
+  lens::LensRequest lens = hyperbolic(5.0, 20.0);
+  const double n = std::sqrt(lens.epsilon);
+  const double centre = lens::traceSample(lens, 0.0).sample.pathLength;
+  const double rim = lens::traceSample(lens, lens.radius).sample.pathLength;
+  const auto keep = [n](double tanDelta, double t) { return std::exp(-2.0 * PI * n * tanDelta * t); };
+  struct Case {
+    const char* name;
+    radiation::Matching matching;
+    double lossTangent, least, most;
+  };
+  const double bare = std::pow(4.0 * n / std::pow(1.0 + n, 2), 2);
+  const Case cases[] = {
+      {"bare", radiation::Matching::None, 0.0, bare - 0.005, bare + 0.001},
+      {"matched", radiation::Matching::Both, 0.0, 0.997, 1.0 + 1e-9},
+      {"matched and lossy", radiation::Matching::Both, 0.01, 0.997 * std::min(keep(0.01, centre), keep(0.01, rim)),
+       std::max(keep(0.01, centre), keep(0.01, rim)) + 1e-9},
+  };
+  for (const Case& c : cases) {
+    PoRequest request = poRequest(lens, "cosq:40,-10");
+    request.matching = c.matching;
+    request.lossTangent = c.lossTangent;
+    const PoFarField field(request);
+    const double share = field.powers().transmitted / field.powers().onLens;
+    EXPECT_GE(share, c.least) << c.name;
+    EXPECT_LE(share, c.most) << c.name;
+  }
 }
 
 TEST(PoFarField, RefusesWhatItCannotCompute) {
