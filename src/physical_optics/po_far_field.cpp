@@ -39,6 +39,29 @@ void shareOut(std::size_t count, int threads, Work work) {
 
 Vec3 coneDirection(double a, double b) { return unit({a, b, 1.0}); }
 
+// The feed ray that leaves the radiation-side face at a grid point, found by
+// Newton's method on its direction (a, b, 1); the Jacobian of the map from
+// (a, b) to the face point is the ray tube's spread.
+struct Reached {
+  bool found = false;
+  double a = 0.0, b = 0.0, jacobian = 0.0;
+};
+
+// Why a feed's placement cannot be used, or empty.
+std::string placementProblem(const FeedPlacement& feed) {
+  for (double v : {feed.offset.x, feed.offset.y, feed.offset.z, feed.phaseCentreE, feed.phaseCentreH}) {
+    if (!std::isfinite(v)) return "a finite feed offset and phase centres are expected";
+  }
+  const FeedPhase& phase = feed.phase;
+  if (phase.ePlaneDeg.size() != phase.thetaDeg.size() || phase.hPlaneDeg.size() != phase.thetaDeg.size()) {
+    return "a phase pattern with one E- and one H-plane phase for each angle is expected";
+  }
+  for (std::size_t i = 1; i < phase.thetaDeg.size(); ++i) {
+    if (!(phase.thetaDeg[i] > phase.thetaDeg[i - 1])) return "a phase pattern whose angles rise is expected";
+  }
+  return "";
+}
+
 }  // namespace
 
 struct PoFarField::Data {
@@ -82,13 +105,6 @@ void PoFarField::Data::radialNodes() {
   }
 }
 
-// The feed ray that leaves the radiation-side face at `target` (x, y), by
-// Newton's method on its direction (a, b, 1); the Jacobian of the map is the
-// ray tube's spread.
-struct Reached {
-  bool found = false;
-  double a = 0.0, b = 0.0, jacobian = 0.0;
-};
 
 void PoFarField::Data::ringCurrents(std::size_t ring, int azimuths, double& power) {
   const Vec3 feedAt = request.feed.offset;
@@ -100,7 +116,17 @@ void PoFarField::Data::ringCurrents(std::size_t ring, int azimuths, double& powe
   };
   const double r = rho[ring], tolerance = 1e-11 * faces.radiationFace.rimRadius();
   std::vector<CVec3> current(2 * static_cast<std::size_t>(azimuths));
+  // The map's Jacobian, by forward differences; false when a ray fails.
+  constexpr double H = 1e-7;
+  const auto jacobianAt = [&](double a, double b, Vec3 x0, double (&jac)[4]) {
+    bool okA = false, okB = false;
+    const Vec3 xa = exitAt(a + H, b, okA), xb = exitAt(a, b + H, okB);
+    jac[0] = (xa.x - x0.x) / H, jac[1] = (xb.x - x0.x) / H, jac[2] = (xa.y - x0.y) / H, jac[3] = (xb.y - x0.y) / H;
+    return okA && okB;
+  };
   Reached previous;
+  double jac[4] = {};
+  bool haveJacobian = false;
   for (int j = 0; j < azimuths; ++j) {
     const double phi = 2.0 * PI * j / azimuths;
     const double tx = r * std::cos(phi), ty = r * std::sin(phi);
@@ -113,28 +139,46 @@ void PoFarField::Data::ringCurrents(std::size_t ring, int azimuths, double& powe
       const Vec3 d = Vec3{entry * std::cos(phi), entry * std::sin(phi), zEntry} - feedAt;
       a = d.x / d.z;
       b = d.y / d.z;
+      haveJacobian = false;
     }
-    constexpr double H = 1e-7;
-    for (int iteration = 0; iteration < 30; ++iteration) {
-      bool ok0 = false, okA = false, okB = false;
-      const Vec3 x0 = exitAt(a, b, ok0), xa = exitAt(a + H, b, okA), xb = exitAt(a, b + H, okB);
-      if (!ok0 || !okA || !okB) break;
-      const double j11 = (xa.x - x0.x) / H, j12 = (xb.x - x0.x) / H, j21 = (xa.y - x0.y) / H, j22 = (xb.y - x0.y) / H;
-      const double det = j11 * j22 - j12 * j21;
-      const double rx = x0.x - tx, ry = x0.y - ty;
-      if (std::hypot(rx, ry) <= tolerance) {
-        reached = {true, a, b, std::fabs(det)};
-        break;
+    // Newton's method with the Jacobian of the neighbour (or the last one
+    // found), fresh again whenever a step fails to shrink the miss.
+    bool ok = false;
+    Vec3 x = exitAt(a, b, ok);
+    double miss = ok ? std::hypot(x.x - tx, x.y - ty) : 0.0;
+    for (int iteration = 0; ok && miss > tolerance && iteration < 30; ++iteration) {
+      bool fresh = false;
+      if (!haveJacobian) {
+        if (!jacobianAt(a, b, x, jac)) break;
+        haveJacobian = fresh = true;
       }
+      const double det = jac[0] * jac[3] - jac[1] * jac[2];
       if (det == 0.0) break;
-      double da = -(j22 * rx - j12 * ry) / det, db = -(-j21 * rx + j11 * ry) / det;
+      const double rx = x.x - tx, ry = x.y - ty;
+      double da = -(jac[3] * rx - jac[1] * ry) / det, db = -(-jac[2] * rx + jac[0] * ry) / det;
       const double size = std::hypot(da, db);
       if (size > 0.2) {
         da *= 0.2 / size;
         db *= 0.2 / size;
       }
+      bool stepOk = false;
+      const Vec3 next = exitAt(a + da, b + db, stepOk);
+      const double nextMiss = stepOk ? std::hypot(next.x - tx, next.y - ty) : miss;
+      if (!stepOk || nextMiss >= miss) {
+        if (fresh) break;      // not even a fresh Jacobian shrinks the miss
+        haveJacobian = false;  // an old one led astray: take a fresh one here
+        continue;
+      }
       a += da;
       b += db;
+      x = next;
+      miss = nextMiss;
+    }
+    if (ok && miss <= tolerance && jacobianAt(a, b, x, jac)) {
+      haveJacobian = true;
+      reached = {true, a, b, std::fabs(jac[0] * jac[3] - jac[1] * jac[2])};
+    } else {
+      haveJacobian = false;
     }
     previous = reached;
     CVec3 electric{}, magnetic{};
@@ -234,6 +278,10 @@ PoFarField::PoFarField(const PoRequest& request) : data_(std::make_unique<Data>(
   }
   if (!(request.lossTangent >= 0.0)) {
     d.problem = "a loss tangent of 0 or more is expected";
+    return;
+  }
+  if (const std::string problem = placementProblem(request.feed); !problem.empty()) {
+    d.problem = problem;
     return;
   }
   LensFacesOrProblem faces = lensFaces(request.lens);

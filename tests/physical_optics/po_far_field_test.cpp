@@ -9,6 +9,7 @@
 #include <numbers>
 #include <variant>
 
+#include "physical_optics/pattern_figures.h"
 #include "physical_optics/po_far_field.h"
 #include "radiation/design_patterns.h"
 
@@ -217,6 +218,32 @@ TEST(PoFarField, SettlesOnDoublingTheSamplingAndIgnoresTheThreads) {
   EXPECT_EQ(dbi(shared, 11.0, 200.0), dbi(alone, 11.0, 200.0));
 }
 
+TEST(PoFarField, FiguresOfTheFocusedLensAreTheApertureIntegrals) {
+  // The figures read off the physical-optics pattern against those the
+  // aperture integral finds on its own cuts.
+  const lens::LensRequest lens = flatFeedFace(7.0);
+  radiation::AnalysisRequest analysis;
+  analysis.feeds.push_back(feedOf("cosq:60,-10"));
+  analysis.frequencyGHz = 29.9792458;
+  analysis.metresPerUnit = 0.01;
+  const radiation::PatternFigures plane = radiation::designPatterns(lens, analysis, 0.25).feeds.at(0).figures;
+  const PoFarField field(poRequest(lens, "cosq:60,-10"));
+  std::vector<double> theta, phi;
+  for (double t = 0.0; t <= 40.0; t += 0.5) theta.push_back(t);
+  for (double p = 0.0; p < 360.0; p += 5.0) phi.push_back(p);
+  const PatternFigures figures = patternFigures(patternGrid(field, theta, phi, 2), field);
+  EXPECT_NEAR(figures.peakThetaDeg, 0.0, 1e-3);
+  EXPECT_NEAR(figures.peakDbi, plane.directivityDbi, 0.01);
+  ASSERT_TRUE(figures.hpbwEDeg && figures.hpbwHDeg && figures.firstSidelobeEDb && figures.firstSidelobeHDb);
+  EXPECT_NEAR(*figures.hpbwEDeg, *plane.hpbwEDeg, 0.01);
+  EXPECT_NEAR(*figures.hpbwHDeg, *plane.hpbwHDeg, 0.01);
+  EXPECT_NEAR(*figures.firstSidelobeEDb, *plane.sidelobeEDb, 0.1);
+  EXPECT_NEAR(*figures.firstSidelobeHDb, *plane.sidelobeHDb, 0.1);
+  // The first sidelobe is this feed's highest.
+  ASSERT_TRUE(figures.peakSidelobeDb);
+  EXPECT_NEAR(*figures.peakSidelobeDb, std::max(*plane.sidelobeEDb, *plane.sidelobeHDb), 0.1);
+}
+
 TEST(PoFarField, APhaseCentreAtTheFocusUndoesTheDefocus) {
   // A feed whose reference point sits delta behind the focus but whose phase
   // centres lie delta ahead of it radiates, to first order, as if at the
@@ -279,7 +306,15 @@ TEST(PoFarField, RefusesWhatItCannotCompute) {
   noLens.lens.epsilon = 1.1;  // rays near the rim cannot leave the radiation-side face
   noLens.lens.radius = 10.0;
   noLens.lens.edgeDistance = 10.0;
+  PoRequest unevenPhase = poRequest(flatFeedFace(5.0), "cosq:60,-10");
+  unevenPhase.feed.phase = {{0.0, 10.0}, {0.0, 5.0}, {0.0}};
+  PoRequest fallingPhase = poRequest(flatFeedFace(5.0), "cosq:60,-10");
+  fallingPhase.feed.phase = {{10.0, 0.0}, {0.0, 5.0}, {0.0, 1.0}};
+  PoRequest farAway = poRequest(flatFeedFace(5.0), "cosq:60,-10", {std::nan(""), 0.0, 0.0});
   const Case cases[] = {{"no wavelength", noWavelength, "a wavelength above 0 is expected"},
+                        {"uneven phase", unevenPhase, "one E- and one H-plane phase for each angle"},
+                        {"falling phase angles", fallingPhase, "angles rise"},
+                        {"offset not a number", farAway, "a finite feed offset"},
                         {"no pattern", noPattern, "the feed needs a pattern"},
                         {"no lens", noLens, "no lens"}};
   for (const Case& c : cases) {
