@@ -18,6 +18,8 @@
 // small terms must be good to 0.001 dB.
 #pragma once
 
+#include <array>
+
 #include <memory>
 #include <string>
 #include <variant>
@@ -51,6 +53,16 @@ struct Feed {
   double exponent = 0.0;      // n of cos-half, q of cosq (others: 0)
   std::string file;           // table: the file it came from
   std::shared_ptr<const FeedPattern> pattern;
+  // Where the feed stands, in the design's unit: its reference point's offset
+  // from the focus (x, y across the axis, z along it towards the lens), and
+  // the axial distances of its E- and H-plane phase centres from that point
+  // (towards the lens positive). All zero: the ideal feed at the focus.
+  std::array<double, 3> offset{};
+  double phaseCentreE = 0.0, phaseCentreH = 0.0;
+
+  bool atFocus() const {
+    return offset == std::array<double, 3>{} && phaseCentreE == 0.0 && phaseCentreH == 0.0;
+  }
 };
 
 // A feed model as written on the command line, before a table is read:
