@@ -235,7 +235,7 @@ std::string TrialResults::summaryText(const std::string& lengthUnit) const {
   return out;
 }
 
-sweep::RunOutcome runTrials(const Study& study, const TrialEvaluator& evaluator, const sweep::RunControl& control,
+sweep::RunOutcome runTrials(const Study& study, const sweep::Evaluator& evaluator, const sweep::RunControl& control,
                             TrialResults& results, const std::function<void()>& flush) {
   return sweep::runPoints(
       study.trials, study.distributions.size(),

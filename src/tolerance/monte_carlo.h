@@ -112,7 +112,7 @@ class TrialResults {
 
 // Runs the study's trials on control.jobs threads, handing each trial's rows
 // to `results` in order; `flush` is called whenever a block of text is ready.
-sweep::RunOutcome runTrials(const Study& study, const TrialEvaluator& evaluator, const sweep::RunControl& control,
+sweep::RunOutcome runTrials(const Study& study, const sweep::Evaluator& evaluator, const sweep::RunControl& control,
                             TrialResults& results, const std::function<void()>& flush);
 
 }  // namespace tolerance
