@@ -56,9 +56,6 @@ void checkStudy(const pipeline::DesignRequest& request, const ToleranceOptions& 
     values.push_back({d.parameter, normal ? std::vector<double>{d.first} : std::vector<double>{d.first, d.second}});
   }
   checkParameters(request, t.run, values, givingOption(t));
-  if (request.outputs.csv == "-" && request.outputs.json == "-") {
-    throw Refused("--json", "one of --csv and --json on standard output is expected, got both");
-  }
 }
 
 std::vector<tolerance::Requirement> readRequirements(const ToleranceOptions& t,

@@ -77,7 +77,8 @@ TEST(ToleranceCommand, SameTrialsOnOneTwoAndFourThreads) {
   EXPECT_EQ(header[2], "edge_thickness_mm");
   const auto first = fields(lines(one)[1]);
   EXPECT_EQ(first[0], "0");
-  EXPECT_EQ(std::stod(first[2]), std::stod(first[columnOf(header, "edge_thickness_mm") + 3]));
+  // The design's edge thickness, the second figure after the status, is the one drawn.
+  EXPECT_NEAR(std::stod(first[2]), std::stod(first[columnOf(header, "status") + 2]), 1e-9);
 }
 
 // The surface error takes 10 log10 exp(-(2 pi (n - 1) rms / wavelength)^2)
@@ -181,7 +182,8 @@ TEST(ToleranceCommand, RefusesBadInput) {
       {"tolerance --side inner --radius 50 --edge-distance 100 --edge-thickness 1 --vary-normal eps=2.5,0.1"
        " --aperture 60,-10 --surface-rms 0.1 --csv rows.csv",
        "--surface-rms requires a feed, --frequency and --unit"},
-      {withEps + " --edge-thickness 1 --csv - --json -", "one of --csv and --json on standard output"},
+      {LENS + " --aperture 60,-10 --vary-normal eps=2.56,0.02 --edge-thickness 1 --csv - --json -",
+       "--json: a file other than that of --csv"},
   };
   TempFolder folder;
   for (const auto& c : cases) {
