@@ -14,6 +14,7 @@
 #include "app/output_run.h"
 #include "app/svg_command.h"
 #include "app/sweep_options.h"
+#include "app/tolerance_options.h"
 
 namespace app {
 namespace {
@@ -78,6 +79,7 @@ int parseAndRun(int argc, char** argv) {
   addSweepCommand(cli, status);
   addOptimizeCommand(cli, status);
   addPatternCommand(cli, status);
+  addToleranceCommand(cli, status);
   for (CLI::App* command : cli.get_subcommands({})) {
     command->excludes(cli.get_option("--replies"));
     command->excludes(cli.get_option("--svg"));
