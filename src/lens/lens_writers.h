@@ -30,14 +30,20 @@ std::string csvTable(const Design& design);
 class StlSolid {
  public:
   StlSolid(MeshPlan plan, MeshPlacement placement, std::string title);
-  uint64_t facetCount() const { return triangleCount(plan_); }
+  // A further closed body in the same file (a matching layer), meshed with
+  // the lens's steps around the axis.
+  void addBody(MeshPlan plan);
+  uint64_t facetCount() const;
   // The file's size: an 80-byte title, the facet count, 50 bytes a facet.
   uint64_t bytes() const { return 84 + 50 * facetCount(); }
   // Throws std::length_error beyond the 2^32 - 1 facets the format can count.
   void write(std::ostream& out) const;
 
  private:
+  std::vector<const MeshPlan*> plans() const;
+
   MeshPlan plan_;
+  std::vector<MeshPlan> more_;
   MeshPlacement placement_;
   std::string title_;
   std::vector<double> cosine_, sine_;  // at each step around the axis
