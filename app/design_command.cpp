@@ -292,7 +292,7 @@ void renderAnalysis(const pipeline::DesignRequest& request, const pipeline::Desi
 
 // Writes the files of a complete, analysed run through `files`.
 void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRun& run,
-                const Meshes& meshes, const RenderedFiles& rendered,
+                const Meshes& meshes, const RenderedFiles& rendered, const lens::MatchingOutlines& matching,
                 files::OutputFiles& files) {
   const lens::Design& design = *run.design;
   const pipeline::Outputs& o = request.outputs;
@@ -301,7 +301,7 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
   if (meshes.stl) files.write(fileOf("--stl"), [&](std::ostream& out) { meshes.stl->write(out); });
   if (!o.svg.empty()) {
     files.write(fileOf("--svg"), [&](std::ostream& out) {
-      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance);
+      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance, matching);
     });
   }
   // Not a structured binding: clang before 16 cannot capture one.
@@ -357,7 +357,10 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
     rendered.emplace_back("--report", designReportPage(request, run));
   }
   files.throwIfStopped();
-  writeFiles(request, run, meshes, rendered, files);
+  const lens::MatchingOutlines outlines =
+      request.outputs.svg.empty() ? lens::MatchingOutlines{}
+                                  : matchingChains(request, run, matching, pipeline::chordalToleranceOf(request, *run.dimensions));
+  writeFiles(request, run, meshes, rendered, outlines, files);
   const auto written = files.commit();
   if (!stepProblem.empty()) {
     // A STEP that fails costs no other file: they are in place, the STEP's target as it was.

@@ -189,10 +189,13 @@ print("layer", int('name="layer"' in model), int('name="matching layer"' in mode
 // The grooved lens's STL less the plain lens's is the ridges: the test's own
 // rings pi d (b^2 - a^2) from the axis in steps of the period, each ridge
 // the ridge width wide, cut at the rim; both meshes K-gons, which hold
-// K sin(2 pi / K) / (2 pi) of the solid of revolution.
+// K sin(2 pi / K) / (2 pi) of the solid of revolution, and each mesh's
+// chords within the tolerance t of its faces, so within t 2 pi rim^2 of its
+// volume (a ridge near the rim left out would cost about five times that).
 TEST(MatchingBody, GroovedStlAddsTheRidgesRings) {
   TempFolder folder;
-  const std::string mesh = "--samples 101 --segments 720 --tolerance 0.01 ";
+  const double tolerance = 0.002;
+  const std::string mesh = "--samples 101 --segments 720 --tolerance 0.002 ";
   const ProgramRun plain = lenstest::runArguments(folder, LENS + mesh + "--stl plain.stl --csv lens.csv");
   ASSERT_EQ(plain.status, 0) << plain.errors;
   const ProgramRun grooved = lenstest::runArguments(
@@ -215,7 +218,7 @@ TEST(MatchingBody, GroovedStlAddsTheRidgesRings) {
   }
   const double K = 720, polygon = K * std::sin(2 * PI / K) / (2 * PI);
   const double added = stlVolume(readFile(folder.name("grooved.stl"))) - stlVolume(readFile(folder.name("plain.stl")));
-  EXPECT_NEAR(added, polygon * rings, 2e-4 * rings);
+  EXPECT_NEAR(added, polygon * rings, 2.0 * tolerance * 2.0 * PI * rim * rim);
 }
 
 TEST(MatchingBody, BadOptionsRefusedWithoutWriting) {
