@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "lens/solid_mesh.h"
 #include "numeric/number_text.h"
 #include "pipeline/design_report.h"
+#include "pipeline/matching_body.h"
 #include "pipeline/run_summary.h"
 #include "radiation/pattern_writers.h"
 #include "files/output_files.h"
@@ -108,9 +110,24 @@ std::string stlTitle(const pipeline::DesignRequest& request) {
 struct Meshes {
   lens::MeshPlan plan;
   double shift = 0.0;
+  std::vector<std::pair<lens::MeshPlan, std::string>> layers;  // the matching layers' and their names
   std::optional<lens::StlSolid> stl;
-  std::optional<lens::PartMesh> part;
+  std::vector<lens::PartMesh> parts;  // the 3MF's objects: the lens, then its layers
 };
+
+// The material of a matching layer's body in the solids.
+constexpr const char* MATCHING_MATERIAL = "matching layer";
+
+// The lens's profile with the grooves of --matching-form grooves cut into it.
+lens::FineProfile grooved(const pipeline::DesignRequest& request, const pipeline::DesignRun& run,
+                          lens::FineProfile profile, const std::optional<pipeline::MatchingBody>& matching) {
+  if (!matching || !matching->layout) return profile;
+  try {
+    return pipeline::groovedProfile(*run.design, profile, pipeline::matchedFaces(request), *matching->layout);
+  } catch (const std::runtime_error& error) {
+    throw files::StopRun(files::EXIT_INTERNAL, std::string("internal error: ") + error.what());
+  }
+}
 
 // The largest distance of the part from the origin along any axis, in the design's unit.
 double extentOf(const lens::MeshPlan& plan, double shift) {
@@ -150,7 +167,8 @@ double meshTolerance(const pipeline::DesignRequest& request, const pipeline::Des
 
 // The STL and 3MF meshes, refused before anything is printed when their
 // coordinates do not fit single precision or they would be too large.
-Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift) {
+Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift,
+                     const std::optional<pipeline::MatchingBody>& matching) {
   Meshes meshes;
   const pipeline::Outputs& o = request.outputs;
   if (o.stl.empty() && o.threeMf.empty()) return meshes;
@@ -159,7 +177,12 @@ Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::Des
   if (fine.feedFace.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be re-synthesised finely enough for the mesh");
   }
-  meshes.plan = lens::meshPlan(fine, tolerance, request.solid.segments);
+  meshes.plan = lens::meshPlan(grooved(request, run, fine, matching), tolerance, request.solid.segments);
+  if (matching) {
+    for (const pipeline::LayerBody& layer : matching->layers) {
+      meshes.layers.push_back({lens::meshPlan(layer.section, tolerance, meshes.plan.segments), layer.name});
+    }
+  }
   meshes.shift = shift;
   const uint64_t facets = lens::triangleCount(meshes.plan);
   if (84 + 50 * facets > files::MAX_OUTPUT_BYTES) refuseMeshSize(request, meshes.plan, facets, 84 + 50 * facets);
@@ -173,11 +196,15 @@ Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::Des
                                    numeric::shortest(request.solid.scale) + "'");
     }
     meshes.stl.emplace(meshes.plan, lens::MeshPlacement{shift, factor}, stlTitle(request));
+    for (const auto& layer : meshes.layers) meshes.stl->addBody(layer.first);
   }
   if (!o.threeMf.empty()) {
     const std::string name = request.part.name.empty() ? std::filesystem::path(o.threeMf).stem().string()
                                                        : request.part.name;
-    meshes.part = lens::PartMesh{meshes.plan, {shift, perUnit}, name, request.part.material};
+    meshes.parts.push_back(lens::PartMesh{meshes.plan, {shift, perUnit}, name, request.part.material});
+    for (const auto& layer : meshes.layers) {
+      meshes.parts.push_back(lens::PartMesh{layer.first, {shift, perUnit}, layer.second, MATCHING_MATERIAL});
+    }
   }
   return meshes;
 }
@@ -185,9 +212,27 @@ Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::Des
 // Files rendered in memory before the writing: (option, bytes).
 using RenderedFiles = std::vector<std::pair<const char*, std::string>>;
 
+// The matching layer's outlines for the drawings: each layer's half-section,
+// or each grooved face.
+std::vector<std::vector<lens::SectionPoint>> matchingChains(const pipeline::DesignRequest& request,
+                                                             const pipeline::DesignRun& run,
+                                                             const std::optional<pipeline::MatchingBody>& matching,
+                                                             double tolerance) {
+  std::vector<std::vector<lens::SectionPoint>> chains;
+  if (!matching) return chains;
+  for (const pipeline::LayerBody& layer : matching->layers) chains.push_back(lens::sectionOutline(layer.section));
+  if (!matching->layout) return chains;
+  const lens::FineProfile profile = grooved(request, run, lens::fineProfile(run.design->request, tolerance), matching);
+  for (const lens::Face face : pipeline::matchedFaces(request)) {
+    chains.push_back(face == lens::Face::Feed ? profile.feedFace : profile.radiationFace);
+  }
+  return chains;
+}
+
 // The section with each face as a line, an arc or a spline within the
 // tolerance, a rim band shorter than it closed up.
-std::string dxfDrawing(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift) {
+std::string dxfDrawing(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift,
+                       const std::optional<pipeline::MatchingBody>& matching) {
   const lens::Design& design = *run.design;
   const double tolerance = pipeline::chordalToleranceOf(request, *run.dimensions);
   auto feed = lens::faceCurve(design.request, lens::Face::Feed, tolerance);
@@ -196,7 +241,7 @@ std::string dxfDrawing(const pipeline::DesignRequest& request, const pipeline::D
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be fitted for the DXF");
   }
   lens::closeUpRim(feed, radiation, tolerance);
-  return lens::dxfSection(feed, radiation, shift, request.unit);
+  return lens::dxfSection(feed, radiation, shift, request.unit, matchingChains(request, run, matching, tolerance));
 }
 
 // The part's name in a STEP file: --name, else the file's stem.
@@ -210,12 +255,18 @@ std::string stepProductName(const pipeline::DesignRequest& request) {
 // points of chords within 1e-4 of the radius stays within about 1e-9), a rim
 // band shorter than the tolerance closed up; what went wrong, or nothing.
 std::string renderStep(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift,
-                       RenderedFiles& rendered) {
+                       const std::optional<pipeline::MatchingBody>& matching, RenderedFiles& rendered) {
   const lens::Design& design = *run.design;
   lens::SolidRequest solid{lens::fineProfile(design.request, 1e-4 * design.request.radius), shift, request.unit,
                            stepProductName(request), request.part.material, request.density};
   if (solid.profile.feedFace.empty()) return "the faces cannot be re-synthesised finely enough for the STEP solid";
   lens::closeUpRim(solid.profile, pipeline::chordalToleranceOf(request, *run.dimensions));
+  solid.profile = grooved(request, run, std::move(solid.profile), matching);
+  if (matching) {
+    for (const pipeline::LayerBody& layer : matching->layers) {
+      solid.layers.push_back({layer.section, layer.name, MATCHING_MATERIAL, matching->density, matching->permittivity});
+    }
+  }
   auto step = stepThroughHelper(solid);
   if (step.problem.empty()) rendered.emplace_back("--step-file", std::move(step.bytes));
   return step.problem;
@@ -223,8 +274,8 @@ std::string renderStep(const pipeline::DesignRequest& request, const pipeline::D
 
 // The 3MF part, through its helper.
 void renderThreeMf(const Meshes& meshes, RenderedFiles& rendered) {
-  if (!meshes.part) return;
-  auto part = threeMfThroughHelper(*meshes.part);
+  if (meshes.parts.empty()) return;
+  auto part = threeMfThroughHelper(meshes.parts);
   if (!part.problem.empty()) throw files::StopRun(files::EXIT_INTERNAL, "internal error: " + part.problem);
   rendered.emplace_back("--3mf", std::move(part.bytes));
 }
@@ -241,7 +292,7 @@ void renderAnalysis(const pipeline::DesignRequest& request, const pipeline::Desi
 
 // Writes the files of a complete, analysed run through `files`.
 void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRun& run,
-                const Meshes& meshes, const RenderedFiles& rendered,
+                const Meshes& meshes, const RenderedFiles& rendered, const lens::MatchingOutlines& matching,
                 files::OutputFiles& files) {
   const lens::Design& design = *run.design;
   const pipeline::Outputs& o = request.outputs;
@@ -250,13 +301,24 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
   if (meshes.stl) files.write(fileOf("--stl"), [&](std::ostream& out) { meshes.stl->write(out); });
   if (!o.svg.empty()) {
     files.write(fileOf("--svg"), [&](std::ostream& out) {
-      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance);
+      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance, matching);
     });
   }
   // Not a structured binding: clang before 16 cannot capture one.
   for (const auto& file : rendered) {
     const std::string& bytes = file.second;
     files.write(fileOf(file.first), [&bytes](std::ostream& out) { out << bytes; });
+  }
+}
+
+// The matching layer as material, for a complete design with a frequency.
+std::optional<pipeline::MatchingBody> matchingBodyOf(const pipeline::DesignRequest& request,
+                                                     const pipeline::DesignRun& run) {
+  if (!run.complete() || !run.dimensions) return std::nullopt;
+  try {
+    return pipeline::matchingBodyOf(request, *run.design, pipeline::chordalToleranceOf(request, *run.dimensions));
+  } catch (const std::runtime_error& error) {
+    throw files::StopRun(files::EXIT_INTERNAL, std::string("internal error: ") + error.what());
   }
 }
 
@@ -278,23 +340,27 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
   if (run.sampling) throwRefusal(*run.sampling);
   files.throwIfStopped();
   const double shift = run.complete() ? pipeline::axialShiftOf(request, *run.design) : 0.0;
-  const Meshes meshes = run.complete() && run.dimensions ? plannedMeshes(request, run, shift) : Meshes{};
+  const auto matching = matchingBodyOf(request, run);
+  const Meshes meshes = run.complete() && run.dimensions ? plannedMeshes(request, run, shift, matching) : Meshes{};
   // The workshop's files first: their refusals come before the summary.
   RenderedFiles rendered;
   if (run.complete() && run.analysed()) renderWorkshopFiles(request, run, shift, rendered);
   files.summary() << pipeline::runSummary(request, run);
   if (!run.complete() || !run.analysed()) return files::EXIT_NO_LENS;
 
-  if (!request.outputs.dxf.empty()) rendered.emplace_back("--dxf", dxfDrawing(request, run, shift));
+  if (!request.outputs.dxf.empty()) rendered.emplace_back("--dxf", dxfDrawing(request, run, shift, matching));
   const std::string stepProblem =
-      request.outputs.stepFile.empty() ? "" : renderStep(request, run, shift, rendered);
+      request.outputs.stepFile.empty() ? "" : renderStep(request, run, shift, matching, rendered);
   renderThreeMf(meshes, rendered);
   if (run.analysis) renderAnalysis(request, run, rendered);
   if (!request.outputs.report.empty()) {
     rendered.emplace_back("--report", designReportPage(request, run));
   }
   files.throwIfStopped();
-  writeFiles(request, run, meshes, rendered, files);
+  const lens::MatchingOutlines outlines =
+      request.outputs.svg.empty() ? lens::MatchingOutlines{}
+                                  : matchingChains(request, run, matching, pipeline::chordalToleranceOf(request, *run.dimensions));
+  writeFiles(request, run, meshes, rendered, outlines, files);
   const auto written = files.commit();
   if (!stepProblem.empty()) {
     // A STEP that fails costs no other file: they are in place, the STEP's target as it was.

@@ -46,6 +46,14 @@ void addRadiationOptions(CLI::App& design, RadiationOptions& r) {
       ->needs(frequency);
   design.add_option("--matching", r.matching, "Quarter-wave matching layer on the inner, outer or both faces")
       ->transform(oneOf({"inner", "outer", "both"}, "inner, outer or both"));
+  // Need --matching: checked with the request.
+  design.add_option("--matching-form", r.matchingForm,
+                    "The matching layer made as a separate body (layer) or as grooves cut into the face")
+      ->transform(oneOf({"layer", "grooves"}, "layer or grooves"));
+  design.add_option("--layer-density", r.layerDensity,
+                    "Density of the matching layer in g/cm^3, for its mass (default the lens's --density)")
+      ->transform(numberWhere("a density above 0 and at most 100 g/cm^3",
+                              [](double v) { return v > 0.0 && v <= pipeline::MAX_DENSITY; }));
   design.add_option("--json", r.json, "Write the design and its budget as JSON (- for standard output)")
       ->transform(fileName());
   design.add_option("--pattern", r.pattern, "Write the far-field cuts of every feed as CSV")
@@ -84,6 +92,8 @@ void addFeeds(pipeline::DesignRequest& request, const DesignOptions& o, const Ra
 void addLosses(pipeline::DesignRequest& request, const RadiationOptions& r) {
   request.analysis.lossTangent = r.lossTangent;
   request.analysis.matching = matchingOf(r.matching);
+  request.matchingBody.grooves = r.matchingForm == "grooves";
+  if (r.layerDensity > 0.0) request.matchingBody.density = r.layerDensity;
 }
 
 void claimFeedTables(files::OutputFiles& files, const pipeline::DesignRequest& request) {

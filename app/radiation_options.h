@@ -15,6 +15,8 @@ struct RadiationOptions {
   std::vector<std::string> feeds;
   double lossTangent = 0.0;
   std::string matching;
+  std::string matchingForm = "layer";  // layer or grooves
+  double layerDensity = 0.0;           // g/cm^3; 0: not given
   std::string json;
   std::string pattern, patternSvg;
   double thetaStep = 0.05;

@@ -26,8 +26,10 @@ std::string threeMfHelperMissing(const HelperLocation& helper) {
 }
 
 // A minute, and a second per 20000 triangles, for a slow, busy machine.
-std::chrono::milliseconds threeMfTimeLimit(const lens::PartMesh& part) {
-  return std::chrono::milliseconds(60'000 + static_cast<long long>(lens::triangleCount(part.plan) / 20));
+std::chrono::milliseconds threeMfTimeLimit(const std::vector<lens::PartMesh>& parts) {
+  uint64_t triangles = 0;
+  for (const lens::PartMesh& part : parts) triangles += lens::triangleCount(part.plan);
+  return std::chrono::milliseconds(60'000 + static_cast<long long>(triangles / 20));
 }
 
 std::string threeMfProblem(const HelperProcess::Ending& ending, bool delivered, const std::string& bytes) {
@@ -62,11 +64,15 @@ bool readsAsThreeMf(std::string_view bytes) {
 }
 
 ThreeMfBytes threeMfThroughHelper(const lens::PartMesh& part) {
+  return threeMfThroughHelper(std::vector<lens::PartMesh>{part});
+}
+
+ThreeMfBytes threeMfThroughHelper(const std::vector<lens::PartMesh>& parts) {
   const HelperLocation location = threeMfHelper();
   if (location.path.empty()) return {"", threeMfHelperMissing(location)};
-  HelperProcess helper(location.path, {threeMfTimeLimit(part), true, THREE_MF_OUTPUT_LIMIT});
+  HelperProcess helper(location.path, {threeMfTimeLimit(parts), true, THREE_MF_OUTPUT_LIMIT});
   if (!helper.started()) return {"", "the 3MF helper: " + helper.problem()};
-  const bool delivered = helper.send(lens::partMeshText(part));
+  const bool delivered = helper.send(lens::partMeshesText(parts));
   helper.closeInput();
   ThreeMfBytes result{helper.readRest(), ""};
   const auto ending = helper.finish();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "lens/solid_mesh.h"
@@ -32,5 +33,7 @@ struct ThreeMfBytes {
 
 // Throws files::StopRun for a stop signal; every other failure is the problem.
 ThreeMfBytes threeMfThroughHelper(const lens::PartMesh& part);
+// The lens and its matching layers, each an object of the file.
+ThreeMfBytes threeMfThroughHelper(const std::vector<lens::PartMesh>& parts);
 
 }  // namespace app

@@ -141,8 +141,10 @@ void linetypes(DxfText& dxf, double axisLength) {
   dxf.group(0, "ENDTAB");
 }
 
-void layers(DxfText& dxf) {
-  tableHead(dxf, "LAYER", LAYER_TABLE, 3);
+// With the matching layer's outline, its layer takes the first entity's
+// handle (the entities the ones after it).
+void layers(DxfText& dxf, bool matching) {
+  tableHead(dxf, "LAYER", LAYER_TABLE, matching ? 4 : 3);
   const auto layer = [&](unsigned handle, const char* name, int colour, const char* linetype) {
     tableEntry(dxf, "LAYER", handle, LAYER_TABLE, "AcDbLayerTableRecord", name);
     dxf.whole(62, colour);
@@ -151,6 +153,7 @@ void layers(DxfText& dxf) {
   layer(LAYER_0, "0", 7, "Continuous");
   layer(LAYER_CONTOUR, "CONTOUR", 7, "Continuous");
   layer(LAYER_AXIS, "AXIS", 1, "CENTER");
+  if (matching) layer(FIRST_ENTITY, "MATCHING", 3, "Continuous");
   dxf.group(0, "ENDTAB");
 }
 
@@ -224,7 +227,7 @@ void objects(DxfText& dxf) {
 // The model space's entities, each with the next handle.
 class Entities {
  public:
-  Entities(DxfText& dxf, double shift) : dxf_(dxf), shift_(shift) {}
+  Entities(DxfText& dxf, double shift, unsigned first) : dxf_(dxf), shift_(shift), next_(first) {}
 
   void line(const char* layer, SectionPoint from, SectionPoint to) {
     head("LINE", layer, "AcDbLine");
@@ -289,7 +292,7 @@ class Entities {
 
   DxfText& dxf_;
   double shift_;
-  unsigned next_ = FIRST_ENTITY;
+  unsigned next_;
 };
 
 void writeFace(Entities& entities, const FaceCurve& curve, bool towardsAxis) {
@@ -317,8 +320,15 @@ Extent extentOf(const FaceCurve& feed, const FaceCurve& radiation, double shift)
 }  // namespace
 
 std::string dxfSection(const FaceCurve& feedFace, const FaceCurve& radiationFace, double axialShift,
-                       const std::string& unit) {
+                       const std::string& unit, const std::vector<std::vector<SectionPoint>>& matching) {
   Extent e = extentOf(feedFace, radiationFace, axialShift);
+  for (const auto& chain : matching) {
+    for (const SectionPoint& p : chain) {
+      e.minZ = std::min(e.minZ, p.z + axialShift);
+      e.maxZ = std::max(e.maxZ, p.z + axialShift);
+      e.maxR = std::max(e.maxR, p.r);
+    }
+  }
   const double margin = 0.1 * e.maxR;
   const SectionPoint axisFrom{e.minZ - margin - axialShift, 0.0}, axisTo{e.maxZ + margin - axialShift, 0.0};
   e.minZ -= margin;
@@ -330,7 +340,7 @@ std::string dxfSection(const FaceCurve& feedFace, const FaceCurve& radiationFace
   body.section("TABLES");
   viewports(body, e);
   linetypes(body, e.maxZ - e.minZ);
-  layers(body);
+  layers(body, !matching.empty());
   otherTables(body);
   body.endSection();
   body.section("BLOCKS");
@@ -338,11 +348,18 @@ std::string dxfSection(const FaceCurve& feedFace, const FaceCurve& radiationFace
   block(body, "*Paper_Space", PAPER_SPACE_RECORD, PAPER_SPACE_BLOCK, PAPER_SPACE_END, true);
   body.endSection();
   body.section("ENTITIES");
-  Entities entities(body, axialShift);
+  Entities entities(body, axialShift, matching.empty() ? FIRST_ENTITY : FIRST_ENTITY + 1);
   writeFace(entities, feedFace, false);
   const SectionPoint feedRim = feedFace.points.back(), radiationRim = radiationFace.points.back();
   if (feedRim.z != radiationRim.z || feedRim.r != radiationRim.r) entities.line("CONTOUR", feedRim, radiationRim);
   writeFace(entities, radiationFace, true);
+  for (const auto& chain : matching) {
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+      const SectionPoint& a = chain[i];
+      const SectionPoint& b = chain[i + 1];
+      if (a.z != b.z || a.r != b.r) entities.line("MATCHING", a, b);
+    }
+  }
   entities.line("AXIS", axisFrom, axisTo);
   body.endSection();
   objects(body);

@@ -15,10 +15,13 @@
 // (spherical, counter-clockwise as ARCs are) or a SPLINE (cubic, clamped,
 // its Bézier spans joined with knots of multiplicity three). On layer AXIS
 // (linetype CENTER) the centre line, a tenth of the largest radius beyond the
-// part at each end.
+// part at each end. With a matching layer, on layer MATCHING its outline as
+// a chain of LINEs: each layer body's half-section (from the axis to the
+// axis), or the grooved face with its ridges and walls.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lens/face_curves.h"
 
@@ -26,6 +29,6 @@ namespace lens {
 
 // Every z moved by `axialShift`; `unit` mm, cm, m, in (empty: mm).
 std::string dxfSection(const FaceCurve& feedFace, const FaceCurve& radiationFace, double axialShift,
-                       const std::string& unit);
+                       const std::string& unit, const std::vector<std::vector<SectionPoint>>& matching = {});
 
 }  // namespace lens

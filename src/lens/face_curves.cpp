@@ -227,4 +227,14 @@ void closeUpRim(FineProfile& profile, double tolerance) {
   closeUp(profile.feedFace.back(), profile.radiationFace.back(), tolerance);
 }
 
+std::optional<FacePoint> facePointAt(const LensRequest& request, Face face, double s) {
+  const auto traced = ExactFace(request, face).at(s);
+  if (!traced) return std::nullopt;
+  // Faces are graphs over the radius: the tangent taken towards the rim has
+  // the lens on its right (feed side) or its left (radiation side).
+  const Vec2 t = traced->tangent.r < 0.0 ? -1.0 * traced->tangent : traced->tangent;
+  const Vec2 out = face == Face::Feed ? Vec2{-t.r, t.z} : Vec2{t.r, -t.z};
+  return FacePoint{pointOf(traced->point), pointOf(out)};
+}
+
 }  // namespace lens

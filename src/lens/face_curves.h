@@ -17,6 +17,7 @@
 // the chain continuous in its first derivative, not only in its tangent.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "lens/dimensions.h"
@@ -52,5 +53,13 @@ FaceCurve faceCurve(const LensRequest& request, Face face, double tolerance);
 // rim, so that the faces meet in one point and no band is drawn or built.
 void closeUpRim(FaceCurve& feedFace, FaceCurve& radiationFace, double tolerance);
 void closeUpRim(FineProfile& profile, double tolerance);
+
+// The face's point traced through radius s of the given face, with its unit
+// normal pointing out of the lens (towards the feed on the feed-side face,
+// away from it on the other); nothing where the trace fails.
+struct FacePoint {
+  SectionPoint point, outwardNormal;
+};
+std::optional<FacePoint> facePointAt(const LensRequest& request, Face face, double s);
 
 }  // namespace lens

@@ -30,14 +30,20 @@ std::string csvTable(const Design& design);
 class StlSolid {
  public:
   StlSolid(MeshPlan plan, MeshPlacement placement, std::string title);
-  uint64_t facetCount() const { return triangleCount(plan_); }
+  // A further closed body in the same file (a matching layer), meshed with
+  // the lens's steps around the axis.
+  void addBody(MeshPlan plan);
+  uint64_t facetCount() const;
   // The file's size: an 80-byte title, the facet count, 50 bytes a facet.
   uint64_t bytes() const { return 84 + 50 * facetCount(); }
   // Throws std::length_error beyond the 2^32 - 1 facets the format can count.
   void write(std::ostream& out) const;
 
  private:
+  std::vector<const MeshPlan*> plans() const;
+
   MeshPlan plan_;
+  std::vector<MeshPlan> more_;
   MeshPlacement placement_;
   std::string title_;
   std::vector<double> cosine_, sine_;  // at each step around the axis
@@ -67,9 +73,12 @@ int64_t stlFacetCount(const std::string& stl);
 // that keeps the lens and its rays within 110 mm and the whole drawing within
 // A4 less its margins; text is 3.5 mm high whatever the unit. A design without
 // a unit is drawn as if in millimetres, and its scale says how large a unit is drawn.
+// The matching layer's outlines (class "matching", in both halves): a layer
+// body's half-section from the axis to the axis filled, a grooved face a line.
+using MatchingOutlines = std::vector<std::vector<SectionPoint>>;
 void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit,
-                     std::optional<double> tolerance = std::nullopt);
+                     std::optional<double> tolerance = std::nullopt, const MatchingOutlines& matching = {});
 std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit,
-                       std::optional<double> tolerance = std::nullopt);
+                       std::optional<double> tolerance = std::nullopt, const MatchingOutlines& matching = {});
 
 }  // namespace lens

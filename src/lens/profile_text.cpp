@@ -1,6 +1,7 @@
 #include "lens/profile_text.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "numeric/number_text.h"
 #include "text/numbers.h"
@@ -74,21 +75,53 @@ bool readLabel(Fields& fields, const char* key, std::string& text) {
   return true;
 }
 
+void appendDensity(std::string& out, const std::optional<double>& density) {
+  out += "density ";
+  if (density) {
+    numeric::appendShortest(out, *density);
+  } else {
+    out += '-';
+  }
+  out += '\n';
+}
+
+bool readDensity(Fields& fields, std::optional<double>& density) {
+  if (fields.word() != "density") return false;
+  const auto word = fields.word();
+  if (!word) return false;
+  if (*word == "-") return true;
+  density = text::readNumber(*word);
+  return density.has_value();
+}
+
+bool readBody(Fields& fields, SolidBody& body) {
+  if (!readLabel(fields, "name", body.name) || !readLabel(fields, "material", body.material)) return false;
+  if (!readDensity(fields, body.density) || fields.word() != "permittivity") return false;
+  const auto permittivity = fields.number();
+  if (!permittivity) return false;
+  body.permittivity = *permittivity;
+  return readFace(fields, body.profile.feedFace) && readFace(fields, body.profile.radiationFace);
+}
+
 }  // namespace
 
 std::string solidRequestText(const SolidRequest& request) {
   std::string out = request.unit.empty() ? "mm" : request.unit;
   out += ' ';
   numeric::appendShortest(out, request.axialShift);
-  out += "\nname " + request.name + "\nmaterial " + request.material + "\ndensity ";
-  if (request.density) {
-    numeric::appendShortest(out, *request.density);
-  } else {
-    out += '-';
-  }
-  out += '\n';
+  out += "\nname " + request.name + "\nmaterial " + request.material + "\n";
+  appendDensity(out, request.density);
   appendFace(out, request.profile.feedFace);
   appendFace(out, request.profile.radiationFace);
+  for (const SolidBody& body : request.layers) {
+    out += "layer\nname " + body.name + "\nmaterial " + body.material + "\n";
+    appendDensity(out, body.density);
+    out += "permittivity ";
+    numeric::appendShortest(out, body.permittivity);
+    out += '\n';
+    appendFace(out, body.profile.feedFace);
+    appendFace(out, body.profile.radiationFace);
+  }
   return out;
 }
 
@@ -101,17 +134,16 @@ std::optional<SolidRequest> readSolidRequest(const std::string& text) {
   request.unit = *unit;
   request.axialShift = *shift;
   if (!readLabel(fields, "name", request.name) || !readLabel(fields, "material", request.material)) return std::nullopt;
-  if (fields.word() != "density") return std::nullopt;
-  const auto density = fields.word();
-  if (!density) return std::nullopt;
-  if (*density != "-") {
-    request.density = text::readNumber(*density);
-    if (!request.density) return std::nullopt;
-  }
+  if (!readDensity(fields, request.density)) return std::nullopt;
   if (!readFace(fields, request.profile.feedFace) || !readFace(fields, request.profile.radiationFace)) {
     return std::nullopt;
   }
-  if (!fields.atEnd()) return std::nullopt;
+  while (!fields.atEnd()) {
+    if (fields.word() != "layer") return std::nullopt;
+    SolidBody body;
+    if (!readBody(fields, body)) return std::nullopt;
+    request.layers.push_back(std::move(body));
+  }
   return request;
 }
 

@@ -188,8 +188,9 @@ std::optional<std::string> labelled(const std::optional<std::string>& line, cons
 
 }  // namespace
 
-std::optional<PartMesh> readPartMesh(const std::string& text) {
-  MeshLines lines(text);
+namespace {
+
+std::optional<PartMesh> readOnePart(MeshLines& lines) {
   PartMesh part;
   const auto name = labelled(lines.next(), "name");
   const auto material = labelled(lines.next(), "material");
@@ -211,8 +212,33 @@ std::optional<PartMesh> readPartMesh(const std::string& text) {
     if (!zr || !((*zr)[1] >= 0.0)) return std::nullopt;
     part.plan.loop.push_back({(*zr)[0], (*zr)[1]});
   }
-  if (!lines.atEnd()) return std::nullopt;
   return part;
+}
+
+}  // namespace
+
+std::optional<PartMesh> readPartMesh(const std::string& text) {
+  MeshLines lines(text);
+  auto part = readOnePart(lines);
+  if (!part || !lines.atEnd()) return std::nullopt;
+  return part;
+}
+
+std::string partMeshesText(const std::vector<PartMesh>& parts) {
+  std::string out;
+  for (const PartMesh& part : parts) out += partMeshText(part);
+  return out;
+}
+
+std::optional<std::vector<PartMesh>> readPartMeshes(const std::string& text) {
+  MeshLines lines(text);
+  std::vector<PartMesh> parts;
+  do {
+    auto part = readOnePart(lines);
+    if (!part) return std::nullopt;
+    parts.push_back(std::move(*part));
+  } while (!lines.atEnd());
+  return parts;
 }
 
 }  // namespace lens

@@ -66,5 +66,9 @@ struct PartMesh {
 };
 std::string partMeshText(const PartMesh& part);
 std::optional<PartMesh> readPartMesh(const std::string& text);
+// Several parts for one file (the lens, then its matching layers): their
+// texts one after the other.
+std::string partMeshesText(const std::vector<PartMesh>& parts);
+std::optional<std::vector<PartMesh>> readPartMeshes(const std::string& text);
 
 }  // namespace lens

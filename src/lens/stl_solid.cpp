@@ -113,7 +113,8 @@ void StlSolid::write(std::ostream& out) const {
                   static_cast<float>((p.z + shift) * factor) + 0.0f};
   };
   FacetWriter facets(out);
-  const std::vector<SectionPoint>& loop = plan_.loop;
+  for (const MeshPlan* plan : plans()) {
+  const std::vector<SectionPoint>& loop = plan->loop;
   for (std::size_t j = 0; j + 1 < loop.size(); ++j) {
     const SectionPoint& a = loop[j];
     const SectionPoint& b = loop[j + 1];
@@ -133,7 +134,26 @@ void StlSolid::write(std::ostream& out) const {
       }
     }
   }
+  }
   facets.flush();
+}
+
+void StlSolid::addBody(MeshPlan plan) {
+  if (plan_.loop.empty() || plan.loop.size() < 2) return;
+  plan.segments = plan_.segments;
+  more_.push_back(std::move(plan));
+}
+
+uint64_t StlSolid::facetCount() const {
+  uint64_t count = 0;
+  for (const MeshPlan* plan : plans()) count += triangleCount(*plan);
+  return count;
+}
+
+std::vector<const MeshPlan*> StlSolid::plans() const {
+  std::vector<const MeshPlan*> all{&plan_};
+  for (const MeshPlan& plan : more_) all.push_back(&plan);
+  return all;
 }
 
 std::string stlSolid(const MeshPlan& plan, const MeshPlacement& placement, const std::string& title) {

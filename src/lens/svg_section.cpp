@@ -397,9 +397,28 @@ double drawingTolerance(const Design& design, std::optional<double> tolerance) {
   return std::max(asked, 1e-7 * aperture);
 }
 
+// The matching layer in both halves: a body's outline (from the axis to the
+// axis) filled, a grooved face's outline as a line.
+void drawMatching(Canvas& canvas, const MatchingOutlines& matching, const Layout& l) {
+  std::string style = "stroke=\"#2e7d32\" stroke-width=\"";
+  appendDrawingNumber(style, l.stroke);
+  style += "\" stroke-linejoin=\"round\"";
+  for (const auto& chain : matching) {
+    if (chain.empty()) continue;
+    const bool body = chain.front().r == 0.0 && chain.back().r == 0.0;
+    for (double side : {1.0, -1.0}) {
+      std::vector<Point> points;
+      for (const SectionPoint& p : chain) points.push_back({l.paper * p.z, side * l.paper * p.r});
+      canvas.element(body ? "polygon" : "polyline", points,
+                     body ? "class=\"matching\" fill=\"#c8e6c9\" " + style : "class=\"matching\" fill=\"none\" " + style);
+    }
+  }
+}
+
 // The section drawn on paper at `scale`: the faces, the rays, the dimensions and the feed.
 std::string drawSection(const Design& design, const FineProfile& faces, int64_t rayStep, const std::string& unit,
-                        DrawingScale scale, Layout l, std::optional<double> tolerance, double& width, double& height) {
+                        DrawingScale scale, Layout l, std::optional<double> tolerance, const MatchingOutlines& matching,
+                        double& width, double& height) {
   l.paper = scale.factor() * millimetresPerUnit(unit);
   // Enough digits that a coordinate's rounding stays well within the tolerance.
   const double extentMm = l.paper * 2.0 * l.size;
@@ -419,6 +438,7 @@ std::string drawSection(const Design& design, const FineProfile& faces, int64_t 
   appendDrawingNumber(style, l.stroke);
   style += "\" stroke-linejoin=\"round\"";
   canvas.element("polygon", section, style);
+  drawMatching(canvas, matching, l);
 
   const std::string rayStyle = strokeStyle("#c0392b", 0.5 * l.stroke);
   const auto& samples = design.samples;
@@ -450,7 +470,7 @@ std::string drawSection(const Design& design, const FineProfile& faces, int64_t 
 }  // namespace
 
 std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit,
-                       std::optional<double> tolerance) {
+                       std::optional<double> tolerance, const MatchingOutlines& matching) {
   const double chordal = drawingTolerance(design, tolerance);
   bool exact = false;
   const FineProfile faces = facesOf(design, chordal, exact);
@@ -462,16 +482,17 @@ std::string svgSection(const Design& design, int64_t rayStep, const std::string&
   for (int attempt = 0;; ++attempt) {
     double width = 0.0, height = 0.0;
     std::string drawing =
-        drawSection(design, faces, rayStep, unit, scale, l, exact ? std::optional(chordal) : std::nullopt, width, height);
+        drawSection(design, faces, rayStep, unit, scale, l, exact ? std::optional(chordal) : std::nullopt, matching,
+                    width, height);
     if ((width <= SHEET_WIDTH_MM && height <= SHEET_HEIGHT_MM) || attempt == 8) return drawing;
     scale = smallerScale(scale);
   }
 }
 
 void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit,
-                     std::optional<double> tolerance) {
+                     std::optional<double> tolerance, const MatchingOutlines& matching) {
   // The view box comes from every element drawn, so the page is made whole first.
-  out << svgSection(design, rayStep, unit, tolerance);
+  out << svgSection(design, rayStep, unit, tolerance, matching);
 }
 
 }  // namespace lens

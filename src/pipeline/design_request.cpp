@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "pipeline/matching_body.h"
 #include "radiation/design_patterns.h"
 #include "radiation/far_field.h"
 #include "text/utf8.h"
@@ -168,6 +169,30 @@ std::optional<Refusal> workRefusal(const DesignRequest& r) {
   return std::nullopt;
 }
 
+// The matching layer made as material: its form and density need a layer,
+// grooves a wavelength and a tolerance that draws them.
+std::optional<Refusal> matchingBodyRefusal(const DesignRequest& r) {
+  const bool matching = r.analysis.matching != radiation::Matching::None;
+  for (const char* name : {"--matching-form", "--layer-density"}) {
+    if (r.given.has(name) && !matching) return Refusal{Refusal::Kind::Requires, name, "--matching"};
+  }
+  if (!r.matchingBody.grooves) return std::nullopt;
+  if (r.given.has("--layer-density")) {
+    return invalid("--layer-density", "applies to --matching-form layer only (grooves are the lens's material)");
+  }
+  if (!r.analysis.frequencyGHz || r.unit.empty()) {
+    return Refusal{Refusal::Kind::Requires, "--matching-form grooves", "--frequency and --unit"};
+  }
+  const auto grooves = groovesOf(r);
+  if (grooves && r.solid.tolerance && *r.solid.tolerance > groovesTolerance(*grooves)) {
+    char text[200];
+    std::snprintf(text, sizeof text, "a tolerance of at most %.6g (a tenth of the grooves' finest feature) is expected, "
+                  "got '%.6g'", groovesTolerance(*grooves), *r.solid.tolerance);
+    return invalid("--tolerance", text);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Refusal> electricalSizeRefusal(const DesignRequest& r, double apertureDiameter) {
@@ -213,6 +238,7 @@ std::optional<Refusal> validate(const DesignRequest& r, const Supplied& s) {
   }
   if (auto refusal = frequencyRefusal(r, s)) return refusal;
   if (auto refusal = workRefusal(r)) return refusal;
+  if (auto refusal = matchingBodyRefusal(r)) return refusal;
   return filesRefusal(r);
 }
 

@@ -98,6 +98,13 @@ struct WorkshopOutputs {
   std::string scale;                  // "A:B"; empty: the largest standard scale that fits
 };
 
+// The matching layer made as material: grooves instead of a separate body,
+// and the layer's density (none: the lens's).
+struct MatchingBodyOptions {
+  bool grooves = false;
+  std::optional<double> density;
+};
+
 struct DesignRequest {
   lens::DimensionGoals lens;             // the shape and the dimensions asked for
   std::optional<double> step;            // radial step of the samples, or
@@ -112,6 +119,7 @@ struct DesignRequest {
   WorkshopOutputs workshop;
   SolidOptions solid;
   PartLabel part;
+  MatchingBodyOptions matchingBody;      // --matching-form, --layer-density
   std::optional<int64_t> rays;           // every K-th ray in the drawings; about ten without
   DesignLimits limits;
   GivenOptions given;

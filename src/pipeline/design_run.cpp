@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "pipeline/matching_body.h"
+
 namespace pipeline {
 namespace {
 
@@ -73,7 +75,11 @@ double axialShiftOf(const DesignRequest& request, const lens::Design& design) {
 }
 
 double chordalToleranceOf(const DesignRequest& request, const lens::Dimensions& dimensions) {
-  return request.solid.tolerance ? *request.solid.tolerance : 1e-4 * dimensions.apertureDiameter;
+  if (request.solid.tolerance) return *request.solid.tolerance;
+  const double tolerance = 1e-4 * dimensions.apertureDiameter;
+  // Grooves finer than the default are drawn at a tenth of their finest feature.
+  if (const auto grooves = groovesOf(request)) return std::min(tolerance, groovesTolerance(*grooves));
+  return tolerance;
 }
 
 double overallSizeOf(const lens::Design& design) {

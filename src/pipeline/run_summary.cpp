@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "numeric/constants.h"
+#include "pipeline/matching_body.h"
 #include "radiation/budget_writers.h"
 
 namespace pipeline {
@@ -96,6 +97,29 @@ void analysisLines(std::string& out, const DesignRequest& request, const DesignR
   }
 }
 
+// The matching layer made as material: the layer bodies, or the grooves.
+void matchingLines(std::string& out, const DesignRequest& request, const MatchingBody& body) {
+  const char* unit = request.unit.c_str();
+  if (body.layout) {
+    const lens::GrooveLayout& g = *body.layout;
+    line(out, "  Matching grooves:          period %.6g %s, groove width %.6g %s, ridge width %.6g %s, depth %.6g %s",
+         g.period, unit, g.grooveWidth, unit, g.ridgeWidth, unit, g.depth, unit);
+    line(out, "  Grooves' ridges volume:    %.9g %s^3 (part of the lens)", body.volume, unit);
+  } else {
+    line(out, "  Matching layer body:       thickness %.6g %s, permittivity %.6g, volume %.9g %s^3", body.thickness,
+         unit, body.permittivity, body.volume, unit);
+  }
+  if (body.density) {
+    line(out, body.layout ? "  Ridges' mass:              %.6g g (density %.6g g/cm^3)"
+                          : "  Matching layer mass:       %.6g g (density %.6g g/cm^3)",
+         lens::massGrams(body.volume, centimetresPerUnit(request), *body.density), *body.density);
+  }
+}
+
+std::optional<MatchingBody> bodyOf(const DesignRequest& request, const DesignRun& run) {
+  return matchingBodyOf(request, *run.design, chordalToleranceOf(request, *run.dimensions));
+}
+
 }  // namespace
 
 std::optional<lens::Tolerances> tolerancesOf(const DesignRequest& request, const lens::Design& design) {
@@ -116,6 +140,7 @@ std::string runSummary(const DesignRequest& request, const DesignRun& run) {
   designLines(out, *run.design);
   if (!run.complete()) return out;
   dimensionLines(out, request, *run.dimensions);
+  if (const auto body = bodyOf(request, run)) matchingLines(out, request, *body);
   if (const auto tolerances = tolerancesOf(request, *run.design)) toleranceLines(out, *tolerances);
   if (run.analysis) analysisLines(out, request, run);
   return out;
@@ -137,6 +162,23 @@ std::string runJson(const DesignRequest& request, const DesignRun& run) {
   design["overall_length"] = d.overallLength;
   design["axial_edge_thickness"] = d.axialEdgeThickness;
   design["feed_rim_diameter"] = d.feedRimDiameter;
+  if (const auto body = bodyOf(request, run)) {
+    auto& m = design["matching_body"];
+    m["form"] = body->layout ? "grooves" : "layer";
+    m["permittivity"] = body->permittivity;
+    m["thickness"] = body->thickness;
+    m["volume"] = body->volume;
+    if (body->layout) {
+      m["groove_period"] = body->layout->period;
+      m["groove_width"] = body->layout->grooveWidth;
+      m["ridge_width"] = body->layout->ridgeWidth;
+      m["groove_depth"] = body->layout->depth;
+    }
+    if (body->density) {
+      m["density"] = *body->density;
+      m["mass_g"] = lens::massGrams(body->volume, centimetresPerUnit(request), *body->density);
+    }
+  }
   if (const auto t = tolerancesOf(request, *run.design)) {
     design["tolerances"] = {{"wavelength", t->wavelength},
                             {"gain_loss_db", lens::TOLERATED_GAIN_LOSS_DB},

@@ -40,7 +40,9 @@
 #include <gp_Ax1.hxx>
 #include <gp_Pnt.hxx>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <sstream>
 #include <utility>
@@ -79,6 +81,41 @@ TopoDS_Edge faceEdge(const std::vector<SectionPoint>& points, bool reversed, dou
   return BRepBuilderAPI_MakeEdge(interpolation.Curve(), from, to).Edge();
 }
 
+// A face's edges from `from` to `to`: one cubic B-spline through its points,
+// or, on a grooved face (neighbouring points at one radius are a groove's
+// wall), a B-spline along each ridge top and groove floor and a line each wall.
+template <typename Add>
+void addFaceEdges(const char* name, const std::vector<SectionPoint>& points, bool reversed, double shift,
+                  const TopoDS_Vertex& from, const TopoDS_Vertex& to, const Add& add) {
+  std::vector<SectionPoint> q(points);
+  if (reversed) std::reverse(q.begin(), q.end());
+  std::vector<std::size_t> corners{0};
+  for (std::size_t i = 0; i + 1 < q.size(); ++i) {
+    if (q[i].r == q[i + 1].r) {
+      if (corners.back() != i) corners.push_back(i);
+      corners.push_back(i + 1);
+    }
+  }
+  if (corners.back() != q.size() - 1) corners.push_back(q.size() - 1);
+  if (corners.size() == 2) {
+    add(name, faceEdge(points, reversed, shift, from, to));
+    return;
+  }
+  TopoDS_Vertex start = from;
+  for (std::size_t c = 0; c + 1 < corners.size(); ++c) {
+    const std::size_t a = corners[c], b = corners[c + 1];
+    const TopoDS_Vertex end = b == q.size() - 1 ? to : BRepBuilderAPI_MakeVertex(pointOf(q[b], shift)).Vertex();
+    if (b == a + 1) {
+      add(name, BRepBuilderAPI_MakeEdge(start, end).Edge());
+    } else {
+      const std::vector<SectionPoint> run(q.begin() + static_cast<std::ptrdiff_t>(a),
+                                          q.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+      add(name, faceEdge(run, false, shift, start, end));
+    }
+    start = end;
+  }
+}
+
 // The solid and the faces each edge of the outline swept, by name.
 struct NamedSolid {
   TopoDS_Shape solid;
@@ -111,9 +148,9 @@ NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
     if (!wire.IsDone()) throw Standard_Failure("the section's outline does not close");
     if (name) named.emplace_back(name, wire.Edge());
   };
-  add("feed face", faceEdge(feed, false, shift, feedAxis, feedRim));
+  addFaceEdges("feed face", feed, false, shift, feedAxis, feedRim, add);
   if (!feedRim.IsSame(radiationRim)) add("rim", BRepBuilderAPI_MakeEdge(feedRim, radiationRim).Edge());
-  add("radiation face", faceEdge(radiation, true, shift, radiationRim, radiationAxis));
+  addFaceEdges("radiation face", radiation, true, shift, radiationRim, radiationAxis, add);
   if (!radiationAxis.IsSame(feedAxis)) add(nullptr, BRepBuilderAPI_MakeEdge(radiationAxis, feedAxis).Edge());
   BRepBuilderAPI_MakeFace section(wire.Wire(), Standard_True);
   if (!section.IsDone()) throw Standard_Failure("the section's outline bounds no plane face");
@@ -133,7 +170,22 @@ void setName(const TDF_Label& label, const std::string& name) {
   TDataStd_Name::Set(label, TCollection_ExtendedString(name.c_str(), Standard_True));
 }
 
-// The document of one part: the solid named, its faces named, its material.
+// A matching layer beside the lens: a product of its own, its material
+// carrying the density and, in its description, the permittivity.
+void addLayer(const Handle(TDocStd_Document)& document, const lens::SolidBody& layer, double shift) {
+  const NamedSolid solid = revolvedSolid(closedUp(layer.profile), shift);
+  const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+  const TDF_Label label = shapes->AddShape(solid.solid, Standard_False);
+  setName(label, layer.name);
+  std::ostringstream description;
+  description.precision(17);
+  description << "relative permittivity " << layer.permittivity;
+  XCAFDoc_DocumentTool::MaterialTool(document->Main())
+      ->SetMaterial(label, ascii(layer.material), ascii(description.str()), layer.density.value_or(0.0),
+                    ascii("density"), ascii("POSITIVE_RATIO_MEASURE"));
+}
+
+// The document of the part: the solid named, its faces named, its material.
 Handle(TDocStd_Document) partDocument(const NamedSolid& solid, const lens::SolidRequest& request) {
   Handle(TDocStd_Document) document;
   XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
@@ -149,6 +201,7 @@ Handle(TDocStd_Document) partDocument(const NamedSolid& solid, const lens::Solid
         ->SetMaterial(part, ascii(request.material), ascii(""), request.density.value_or(0.0), ascii("density"),
                       ascii("POSITIVE_RATIO_MEASURE"));
   }
+  for (const lens::SolidBody& layer : request.layers) addLayer(document, layer, request.axialShift);
   return document;
 }
 

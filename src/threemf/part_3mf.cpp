@@ -81,18 +81,22 @@ std::string packageBytes(PLib3MFModel* model) {
 
 }  // namespace
 
-ThreeMfFile partFile(const lens::PartMesh& part) {
+ThreeMfFile partFile(const lens::PartMesh& part) { return partsFile({part}); }
+
+ThreeMfFile partsFile(const std::vector<lens::PartMesh>& parts) {
   try {
     Held model;
     check(lib3mf_createmodel(model.out()), nullptr, "make a model");
     check(lib3mf_model_setunit(model.get(), MODELUNIT_MILLIMETER), model.get(), "set the unit");
-    Held mesh;
-    check(lib3mf_model_addmeshobject(model.get(), mesh.out()), model.get(), "add the mesh");
-    check(lib3mf_object_setnameutf8(mesh.get(), part.name.c_str()), mesh.get(), "name the part");
-    setGeometry(mesh.get(), lens::indexedMesh(part.plan, part.placement));
-    if (!part.material.empty()) setMaterial(model.get(), mesh.get(), part.material);
-    Held item;
-    check(lib3mf_model_addbuilditem(model.get(), mesh.get(), nullptr, item.out()), model.get(), "place the part");
+    for (const lens::PartMesh& part : parts) {
+      Held mesh;
+      check(lib3mf_model_addmeshobject(model.get(), mesh.out()), model.get(), "add the mesh");
+      check(lib3mf_object_setnameutf8(mesh.get(), part.name.c_str()), mesh.get(), "name the part");
+      setGeometry(mesh.get(), lens::indexedMesh(part.plan, part.placement));
+      if (!part.material.empty()) setMaterial(model.get(), mesh.get(), part.material);
+      Held item;
+      check(lib3mf_model_addbuilditem(model.get(), mesh.get(), nullptr, item.out()), model.get(), "place the part");
+    }
     return {packageBytes(model.get()), ""};
   } catch (const Failed& failed) {
     return {"", failed.what};

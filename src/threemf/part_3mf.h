@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lens/solid_mesh.h"
 
@@ -16,5 +17,7 @@ struct ThreeMfFile {
 };
 
 ThreeMfFile partFile(const lens::PartMesh& part);
+// Each part an object of its own (the lens, then its matching layers).
+ThreeMfFile partsFile(const std::vector<lens::PartMesh>& parts);
 
 }  // namespace threemf

@@ -142,6 +142,22 @@ TEST(Dimensions, SolidRequestTextReadsBackExactly) {
   EXPECT_EQ(plain->material, "");
   EXPECT_FALSE(plain->density);
 
+  // With a matching layer beside the lens, and refused when a layer is cut short.
+  request.layers.push_back({{{{9, 0}, {9.5, 1.0 / 3}}, {{10, 0}, {10.000000000000002, 1.0 / 3}}},
+                            "layer", "matching layer", std::nullopt, 1.6});
+  const std::string layered = lens::solidRequestText(request);
+  const auto withLayer = lens::readSolidRequest(layered);
+  ASSERT_TRUE(withLayer);
+  ASSERT_EQ(withLayer->layers.size(), 1u);
+  EXPECT_EQ(withLayer->layers[0].name, "layer");
+  EXPECT_EQ(withLayer->layers[0].material, "matching layer");
+  EXPECT_FALSE(withLayer->layers[0].density);
+  EXPECT_EQ(withLayer->layers[0].permittivity, 1.6);
+  EXPECT_EQ(withLayer->layers[0].profile.feedFace[1].z, 9.5);
+  EXPECT_EQ(withLayer->layers[0].profile.radiationFace[1].z, 10.000000000000002);
+  EXPECT_FALSE(lens::readSolidRequest(layered.substr(0, layered.size() - 8)));
+  EXPECT_FALSE(lens::readSolidRequest(layered.substr(0, layered.find("permittivity"))));
+
   const std::string labels = "name n\nmaterial m\ndensity 1\n";
   const char* faces = "1\n1 2\n1\n3 4\n";
   ASSERT_TRUE(lens::readSolidRequest("mm 0\n" + labels + faces));

@@ -279,6 +279,17 @@ TEST(MeshPlan, PartMeshTextReadsBack) {
                            "name a\nmaterial \n90 0 1\n1\n0 -1\n", "name a\nmaterial \n90.5 0 1\n0\n"}) {
     EXPECT_FALSE(lens::readPartMesh(text).has_value()) << text;
   }
+  // The lens and a layer, one after the other; neither alone is the pair.
+  lens::PartMesh layer{planOf(MESHES[0]), {-40.0, 0.1}, "layer", "matching layer"};
+  const std::string pair = lens::partMeshesText({part, layer});
+  const auto parts = lens::readPartMeshes(pair);
+  ASSERT_TRUE(parts.has_value());
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ((*parts)[1].name, "layer");
+  EXPECT_EQ((*parts)[1].plan.loop.size(), layer.plan.loop.size());
+  EXPECT_FALSE(lens::readPartMesh(pair).has_value());
+  EXPECT_FALSE(lens::readPartMeshes(pair.substr(0, pair.size() - 6)).has_value());
+  EXPECT_FALSE(lens::readPartMeshes("").has_value());
 }
 
 TEST(SvgSection, WellFormedWithEveryKthRayMirrored) {
