@@ -25,6 +25,7 @@
 #include "chart/chart.h"
 #include "lens/dxf_section.h"
 #include "lens/lens_writers.h"
+#include "lens/part_outline.h"
 #include "lens/solid_mesh.h"
 #include "numeric/number_text.h"
 #include "pipeline/design_report.h"
@@ -155,7 +156,7 @@ Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::Des
   const pipeline::Outputs& o = request.outputs;
   if (o.stl.empty() && o.threeMf.empty()) return meshes;
   const double tolerance = meshTolerance(request, run, shift);
-  const lens::FineProfile fine = lens::fineProfile(run.design->request, tolerance / 8.0);
+  const lens::FineProfile fine = lens::withRim(lens::fineProfile(run.design->request, tolerance / 8.0), run.part);
   if (fine.feedFace.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be re-synthesised finely enough for the mesh");
   }
@@ -195,8 +196,8 @@ std::string dxfDrawing(const pipeline::DesignRequest& request, const pipeline::D
   if (feed.empty() || radiation.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be fitted for the DXF");
   }
-  lens::closeUpRim(feed, radiation, tolerance);
-  return lens::dxfSection(feed, radiation, shift, request.unit);
+  if (run.part.pieces.empty()) lens::closeUpRim(feed, radiation, tolerance);
+  return lens::dxfSection(feed, radiation, shift, request.unit, run.part.pieces);
 }
 
 // The part's name in a STEP file: --name, else the file's stem.
@@ -212,7 +213,8 @@ std::string stepProductName(const pipeline::DesignRequest& request) {
 std::string renderStep(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift,
                        RenderedFiles& rendered) {
   const lens::Design& design = *run.design;
-  lens::SolidRequest solid{lens::fineProfile(design.request, 1e-4 * design.request.radius), shift, request.unit,
+  lens::SolidRequest solid{lens::withRim(lens::fineProfile(design.request, 1e-4 * design.request.radius), run.part),
+                           shift, request.unit,
                            stepProductName(request), request.part.material, request.density};
   if (solid.profile.feedFace.empty()) return "the faces cannot be re-synthesised finely enough for the STEP solid";
   lens::closeUpRim(solid.profile, pipeline::chordalToleranceOf(request, *run.dimensions));

@@ -46,7 +46,7 @@ drawing::TitleBlock titleOf(const pipeline::DesignRequest& request, const pipeli
   t.epsilon = fmt::format("{:.6g}", run.design->request.epsilon);
   if (request.density) {
     t.density = fmt::format("{:.6g}", *request.density);
-    t.mass = fmt::format("{:.6g}", lens::massGrams(run.dimensions->volume, pipeline::centimetresPerUnit(request),
+    t.mass = fmt::format("{:.6g}", lens::massGrams(pipeline::partVolumeOf(run), pipeline::centimetresPerUnit(request),
                                                    *request.density));
   }
   t.unit = request.unit;

@@ -65,6 +65,37 @@ bool readFace(Fields& fields, std::vector<SectionPoint>& face) {
   return true;
 }
 
+const char* pieceName(Piece piece) { return piece == Piece::Flange ? "flange" : "rim"; }
+
+// "rim N", then one "z r rim|flange" line a piece.
+void appendRim(std::string& out, const std::vector<RimPiece>& rim) {
+  if (rim.empty()) return;
+  out += "rim " + std::to_string(rim.size()) + '\n';
+  for (const RimPiece& piece : rim) {
+    numeric::appendShortest(out, piece.to.z);
+    out += ' ';
+    numeric::appendShortest(out, piece.to.r);
+    out += ' ';
+    out += pieceName(piece.piece);
+    out += '\n';
+  }
+}
+
+bool readRim(Fields& fields, std::vector<RimPiece>& rim) {
+  if (fields.word() != "rim") return false;
+  const auto count = fields.whole();
+  if (!count || *count < 1 || *count > 64) return false;
+  rim.resize(static_cast<std::size_t>(*count));
+  for (RimPiece& piece : rim) {
+    const auto z = fields.number();
+    const auto r = fields.number();
+    const auto name = fields.word();
+    if (!z || !r || (name != "rim" && name != "flange")) return false;
+    piece = {{*z, *r}, *name == "flange" ? Piece::Flange : Piece::Rim};
+  }
+  return true;
+}
+
 // A line "key TEXT".
 bool readLabel(Fields& fields, const char* key, std::string& text) {
   if (fields.word() != key) return false;
@@ -89,6 +120,7 @@ std::string solidRequestText(const SolidRequest& request) {
   out += '\n';
   appendFace(out, request.profile.feedFace);
   appendFace(out, request.profile.radiationFace);
+  appendRim(out, request.profile.rim);
   return out;
 }
 
@@ -111,6 +143,7 @@ std::optional<SolidRequest> readSolidRequest(const std::string& text) {
   if (!readFace(fields, request.profile.feedFace) || !readFace(fields, request.profile.radiationFace)) {
     return std::nullopt;
   }
+  if (!fields.atEnd() && !readRim(fields, request.profile.rim)) return std::nullopt;
   if (!fields.atEnd()) return std::nullopt;
   return request;
 }

@@ -20,7 +20,8 @@ struct SolidRequest {
 };
 
 // "unit shift", "name TEXT", "material TEXT" and "density NUMBER" (or "-"),
-// then each face as a count line and one "z r" line a point. The texts hold
+// then each face as a count line and one "z r" line a point, then, for a part
+// with rim pieces, "rim N" and one "z r rim|flange" line a piece. The texts hold
 // no line feed (labels are printable text).
 std::string solidRequestText(const SolidRequest& request);
 

@@ -92,8 +92,31 @@ lens::FineProfile closedUp(lens::FineProfile profile) {
     if (std::hypot(move.z - keep.z, move.r - keep.r) < SHORTEST_EDGE) move = keep;
   };
   close(profile.feedFace.front(), profile.radiationFace.front());
-  close(profile.feedFace.back(), profile.radiationFace.back());
+  if (profile.rim.empty()) close(profile.feedFace.back(), profile.radiationFace.back());
   return profile;
+}
+
+// The straight pieces from the feed-side rim to the radiation-side rim, each
+// named for what it is; a corner nearer its predecessor than SHORTEST_EDGE is
+// passed over.
+template <class MakeVertex, class AddEdge>
+void addRimEdges(const lens::FineProfile& profile, const TopoDS_Vertex& feedRim, const TopoDS_Vertex& radiationRim,
+                 MakeVertex vertex, AddEdge add) {
+  std::vector<lens::RimPiece> pieces = profile.rim;
+  if (pieces.empty()) pieces.push_back({profile.radiationFace.back(), lens::Piece::Rim});
+  TopoDS_Vertex current = feedRim;
+  SectionPoint at = profile.feedFace.back();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const bool last = i + 1 == pieces.size();
+    const SectionPoint& to = pieces[i].to;
+    if (!last && std::hypot(to.z - at.z, to.r - at.r) < SHORTEST_EDGE) continue;
+    const TopoDS_Vertex next = last ? radiationRim : vertex(to);
+    if (!current.IsSame(next)) {
+      add(pieces[i].piece == lens::Piece::Flange ? "flange" : "rim", BRepBuilderAPI_MakeEdge(current, next).Edge());
+    }
+    current = next;
+    at = to;
+  }
 }
 
 NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
@@ -112,7 +135,7 @@ NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
     if (name) named.emplace_back(name, wire.Edge());
   };
   add("feed face", faceEdge(feed, false, shift, feedAxis, feedRim));
-  if (!feedRim.IsSame(radiationRim)) add("rim", BRepBuilderAPI_MakeEdge(feedRim, radiationRim).Edge());
+  addRimEdges(profile, feedRim, radiationRim, vertex, add);
   add("radiation face", faceEdge(radiation, true, shift, radiationRim, radiationAxis));
   if (!radiationAxis.IsSame(feedAxis)) add(nullptr, BRepBuilderAPI_MakeEdge(radiationAxis, feedAxis).Edge());
   BRepBuilderAPI_MakeFace section(wire.Wire(), Standard_True);
