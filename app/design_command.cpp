@@ -252,7 +252,7 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
   if (meshes.stl) files.write(fileOf("--stl"), [&](std::ostream& out) { meshes.stl->write(out); });
   if (!o.svg.empty()) {
     files.write(fileOf("--svg"), [&](std::ostream& out) {
-      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance);
+      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance, run.part.pieces);
     });
   }
   // Not a structured binding: clang before 16 cannot capture one.
@@ -310,7 +310,8 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
 
 std::string designReportPage(const pipeline::DesignRequest& request, const pipeline::DesignRun& run) {
   const std::string section =
-      lens::svgSection(*run.design, pipeline::rayStepOf(request, *run.design), request.unit, request.solid.tolerance);
+      lens::svgSection(*run.design, pipeline::rayStepOf(request, *run.design), request.unit, request.solid.tolerance,
+                       run.part.pieces);
   return report::designPage(pipeline::designReport(request, run, section, std::string("lensdesign ") + LENS_VERSION));
 }
 
