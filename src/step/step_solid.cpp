@@ -4,11 +4,13 @@
 // never to a file.
 #include "step/step_solid.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -29,6 +31,8 @@
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <XCAFApp_Application.hxx>
@@ -42,6 +46,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -119,6 +124,24 @@ void addRimEdges(const lens::FineProfile& profile, const TopoDS_Vertex& feedRim,
   }
 }
 
+// The middle of an edge of the section.
+gp_Pnt edgeMiddle(const TopoDS_Edge& edge) {
+  const BRepAdaptor_Curve curve(edge);
+  return curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter()));
+}
+
+// The face of the solid through a point (within the confusion distance), or
+// nothing. The revolution records no face for an edge square to the axis (a
+// flat ring): the middle of its edge lies on that face alone.
+std::optional<TopoDS_Shape> faceThrough(const TopoDS_Shape& solid, const gp_Pnt& point) {
+  const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(point).Vertex();
+  for (TopExp_Explorer faces(solid, TopAbs_FACE); faces.More(); faces.Next()) {
+    BRepExtrema_DistShapeShape distance(vertex, faces.Current());
+    if (distance.IsDone() && distance.Value() < SHORTEST_EDGE) return faces.Current();
+  }
+  return std::nullopt;
+}
+
 NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
   const auto& feed = profile.feedFace;
   const auto& radiation = profile.radiationFace;
@@ -145,7 +168,11 @@ NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
   NamedSolid out{revolution.Shape(), {}};
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw Standard_Failure("the revolved solid is not valid");
   for (const auto& [name, edge] : named) {
-    for (const TopoDS_Shape& face : revolution.Generated(edge)) out.faces.emplace_back(name, face);
+    const TopTools_ListOfShape& generated = revolution.Generated(edge);
+    for (const TopoDS_Shape& face : generated) out.faces.emplace_back(name, face);
+    if (generated.IsEmpty()) {
+      if (const auto face = faceThrough(out.solid, edgeMiddle(edge))) out.faces.emplace_back(name, *face);
+    }
   }
   return out;
 }
