@@ -236,8 +236,9 @@ TEST(PartRim, DrawingShowsTheFlangeAndItsDatum) {
   EXPECT_NE(sheet.find(">0.500<"), std::string::npos);
 }
 
-// A rim or flange the part cannot take: one line naming the option, status
-// 64, no file written.
+// A rim or flange the part cannot take: one line naming the option (the
+// usage after it where the lens had to be designed first), status 64,
+// nothing printed, no file written.
 TEST(PartRim, BadShapesAreRefusedAndNothingIsWritten) {
   struct Case {
     const char* options;
@@ -261,7 +262,10 @@ TEST(PartRim, BadShapesAreRefusedAndNothingIsWritten) {
     const ProgramRun run = lenstest::runArguments(folder, LENS + c.options + " --stl lens.stl --json lens.json");
     EXPECT_EQ(run.status, 64);
     EXPECT_EQ(run.errors.rfind(c.start, 0), 0u) << run.errors;
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    // One line, at most the usage after it.
+    const auto end = run.errors.find('\n');
+    EXPECT_TRUE(end + 1 == run.errors.size() || run.errors.find("\nUsage: ") == end) << run.errors;
+    EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(folder.name("lens.stl")));
     EXPECT_FALSE(std::filesystem::exists(folder.name("lens.json")));
   }
