@@ -255,8 +255,7 @@ std::vector<std::string> noteLines(const DrawingContent& content) {
           " before the feed-side vertex",
       "Rim ray in the lens " + length(content, d.edgeThickness)};
   if (content.flange) {
-    lines.push_back("Mounting face: the flange's feed-side face, the feed " +
-                    length(content, content.flange->mountingFace) + " before it");
+    lines.push_back("Feed " + length(content, content.flange->mountingFace) + " before the flange's feed-side face");
   }
   if (content.tolerances) {
     const lens::Tolerances& t = *content.tolerances;
