@@ -123,7 +123,7 @@ double extentOf(const lens::MeshPlan& plan, double shift) {
 // The tolerance the meshes are made to: the one given, which single-precision
 // coordinates must be able to show, else the default (raised to what they can show).
 double meshTolerance(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift) {
-  double extent = 0.0;
+  double extent = run.part.outsideRadius;  // a flange reaches beyond the faces
   for (const lens::Sample& s : run.design->samples) {
     extent = std::max({extent, std::fabs(s.z1 + shift), std::fabs(s.z2 + shift), s.r1, s.r2});
   }
