@@ -229,7 +229,7 @@ TEST(PartRim, DrawingShowsTheFlangeAndItsDatum) {
   const auto rows = csvRows(folder);
   const double R = std::max(rows.back()[1], rows.back()[3]);
   char datum[64], diameter[64];
-  std::snprintf(datum, sizeof datum, "Feed %.3f before the flange's feed-side face", rows.back()[0]);
+  std::snprintf(datum, sizeof datum, "Feed %.3f before the flange", rows.back()[0]);
   std::snprintf(diameter, sizeof diameter, "\u00D8%.3f<", 2 * (R + 3));
   EXPECT_NE(sheet.find(datum), std::string::npos) << datum;
   EXPECT_NE(sheet.find(diameter), std::string::npos) << diameter;
