@@ -26,6 +26,7 @@
 #include "chart/chart.h"
 #include "lens/dxf_section.h"
 #include "lens/lens_writers.h"
+#include "lens/part_outline.h"
 #include "lens/solid_mesh.h"
 #include "numeric/number_text.h"
 #include "pipeline/design_report.h"
@@ -139,7 +140,7 @@ double extentOf(const lens::MeshPlan& plan, double shift) {
 // The tolerance the meshes are made to: the one given, which single-precision
 // coordinates must be able to show, else the default (raised to what they can show).
 double meshTolerance(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift) {
-  double extent = 0.0;
+  double extent = run.part.outsideRadius;  // a flange reaches beyond the faces
   for (const lens::Sample& s : run.design->samples) {
     extent = std::max({extent, std::fabs(s.z1 + shift), std::fabs(s.z2 + shift), s.r1, s.r2});
   }
@@ -173,7 +174,7 @@ Meshes plannedMeshes(const pipeline::DesignRequest& request, const pipeline::Des
   const pipeline::Outputs& o = request.outputs;
   if (o.stl.empty() && o.threeMf.empty()) return meshes;
   const double tolerance = meshTolerance(request, run, shift);
-  const lens::FineProfile fine = lens::fineProfile(run.design->request, tolerance / 8.0);
+  const lens::FineProfile fine = lens::withRim(lens::fineProfile(run.design->request, tolerance / 8.0), run.part);
   if (fine.feedFace.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be re-synthesised finely enough for the mesh");
   }
@@ -240,8 +241,9 @@ std::string dxfDrawing(const pipeline::DesignRequest& request, const pipeline::D
   if (feed.empty() || radiation.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be fitted for the DXF");
   }
-  lens::closeUpRim(feed, radiation, tolerance);
-  return lens::dxfSection(feed, radiation, shift, request.unit, matchingChains(request, run, matching, tolerance));
+  if (run.part.pieces.empty()) lens::closeUpRim(feed, radiation, tolerance);
+  return lens::dxfSection(feed, radiation, shift, request.unit, matchingChains(request, run, matching, tolerance),
+                          run.part.pieces);
 }
 
 // The part's name in a STEP file: --name, else the file's stem.
@@ -257,7 +259,8 @@ std::string stepProductName(const pipeline::DesignRequest& request) {
 std::string renderStep(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift,
                        const std::optional<pipeline::MatchingBody>& matching, RenderedFiles& rendered) {
   const lens::Design& design = *run.design;
-  lens::SolidRequest solid{lens::fineProfile(design.request, 1e-4 * design.request.radius), shift, request.unit,
+  lens::SolidRequest solid{lens::withRim(lens::fineProfile(design.request, 1e-4 * design.request.radius), run.part),
+                           shift, request.unit,
                            stepProductName(request), request.part.material, request.density};
   if (solid.profile.feedFace.empty()) return "the faces cannot be re-synthesised finely enough for the STEP solid";
   lens::closeUpRim(solid.profile, pipeline::chordalToleranceOf(request, *run.dimensions));
@@ -301,7 +304,7 @@ void writeFiles(const pipeline::DesignRequest& request, const pipeline::DesignRu
   if (meshes.stl) files.write(fileOf("--stl"), [&](std::ostream& out) { meshes.stl->write(out); });
   if (!o.svg.empty()) {
     files.write(fileOf("--svg"), [&](std::ostream& out) {
-      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance, matching);
+      lens::writeSvgSection(out, design, rayStep, request.unit, request.solid.tolerance, run.part.pieces, matching);
     });
   }
   // Not a structured binding: clang before 16 cannot capture one.
@@ -374,7 +377,8 @@ int designAndWrite(pipeline::DesignRequest request, files::OutputFiles& files) {
 
 std::string designReportPage(const pipeline::DesignRequest& request, const pipeline::DesignRun& run) {
   const std::string section =
-      lens::svgSection(*run.design, pipeline::rayStepOf(request, *run.design), request.unit, request.solid.tolerance);
+      lens::svgSection(*run.design, pipeline::rayStepOf(request, *run.design), request.unit, request.solid.tolerance,
+                       run.part.pieces);
   return report::designPage(pipeline::designReport(request, run, section, std::string("lensdesign ") + LENS_VERSION));
 }
 

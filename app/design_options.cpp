@@ -219,7 +219,32 @@ void addDesignOptions(CLI::App& design, DesignOptions& o) {
       ->transform(labelText());
   design.add_option("--material", o.material, "The material's name, for the report, drawing and solids")
       ->transform(labelText());
+  design.add_option("--rim", o.rim,
+                    "The rim band: along the rim ray (ray, default) or a cylinder at the outside radius (cylinder)")
+      ->transform(oneOf({"ray", "cylinder"}, "ray or cylinder"));
+  design.add_option("--flange", o.flange,
+                    "A ring to hold the part by, WIDTH,THICKNESS[,POSITION]: its mounting face POSITION from the "
+                    "feed (default: at the feed-side rim)")
+      ->transform(expecting("WIDTH,THICKNESS[,POSITION] with a width and a thickness above 0",
+                            [](const std::string& text) { return readFlange(text).has_value(); }));
   addWorkshopOptions(design, o);
+}
+
+std::optional<lens::Flange> readFlange(const std::string& text) {
+  std::vector<double> numbers;
+  std::size_t at = 0;
+  while (numbers.size() < 4) {
+    const auto comma = text.find(',', at);
+    const auto value = text::readNumber(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    if (!value || !(std::fabs(*value) <= MAX_LENGTH)) return std::nullopt;
+    numbers.push_back(*value);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  if (numbers.size() < 2 || numbers.size() > 3 || !(numbers[0] > 0.0) || !(numbers[1] > 0.0)) return std::nullopt;
+  lens::Flange flange{numbers[0], numbers[1], std::nullopt};
+  if (numbers.size() == 3) flange.position = numbers[2];
+  return flange;
 }
 
 bool given(const CLI::App& command, const std::string& option) {
@@ -280,6 +305,8 @@ pipeline::DesignRequest requestOf(const CLI::App& command, const DesignOptions& 
   if (given(command, "--segments")) request.solid.segments = o.segments;
   if (given(command, "--tolerance")) request.solid.tolerance = o.tolerance;
   request.part = {o.name, o.project, o.material};
+  request.rim.band = o.rim == "cylinder" ? lens::RimBand::Cylinder : lens::RimBand::Ray;
+  if (given(command, "--flange")) request.rim.flange = readFlange(o.flange);
   request.workshop = {o.drawing, o.profileTable, std::nullopt, o.sheet, o.drawingScale};
   if (given(command, "--profile-step")) request.workshop.profileStep = o.profileStep;
   if (given(command, "--rays")) request.rays = o.rays;

@@ -46,6 +46,7 @@ struct DesignOptions {
   std::string stepFile, dxf, origin = "feed";
   std::string name, project, material;
   double tolerance = 0.0;
+  std::string rim = "ray", flange;
   std::string drawing, profileTable, sheet = "A4", drawingScale;
   double profileStep = 0.0;
 };
@@ -74,6 +75,10 @@ bool given(const CLI::App& command, const std::string& option);
 // the isotropic feed) and a level below 0 dB (0 or below for the isotropic
 // feed) giving a finite feed exponent; or nothing.
 std::optional<lens::Feed> readFeed(const std::string& text);
+// A flange given as "WIDTH,THICKNESS[,POSITION]": a width above 0, a
+// thickness above 0, the mounting face's distance from the feed; or nothing.
+std::optional<lens::Flange> readFlange(const std::string& text);
+
 // What a feed text should have been, or empty when it is a feed.
 std::string feedRefusal(const std::string& text);
 

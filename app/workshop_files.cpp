@@ -46,7 +46,7 @@ drawing::TitleBlock titleOf(const pipeline::DesignRequest& request, const pipeli
   t.epsilon = fmt::format("{:.6g}", run.design->request.epsilon);
   if (request.density) {
     t.density = fmt::format("{:.6g}", *request.density);
-    t.mass = fmt::format("{:.6g}", lens::massGrams(run.dimensions->volume, pipeline::centimetresPerUnit(request),
+    t.mass = fmt::format("{:.6g}", lens::massGrams(pipeline::partVolumeOf(run), pipeline::centimetresPerUnit(request),
                                                    *request.density));
   }
   t.unit = request.unit;
@@ -59,11 +59,13 @@ std::string drawingOf(const pipeline::DesignRequest& request, const pipeline::De
   const lens::Design& design = *run.design;
   drawing::DrawingContent content;
   content.tolerance = pipeline::chordalToleranceOf(request, *run.dimensions);
-  content.profile = lens::fineProfile(design.request, content.tolerance);
+  content.profile = lens::withRim(lens::fineProfile(design.request, content.tolerance), run.part);
   if (content.profile.feedFace.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be re-synthesised for the drawing");
   }
   content.dimensions = *run.dimensions;
+  if (!request.rim.lensOnly()) content.dimensions.outsideDiameter = 2.0 * run.part.outsideRadius;
+  if (run.part.flangeFace) content.flange = drawing::DrawnFlange{*request.rim.flange, *run.part.flangeFace};
   content.tolerances = pipeline::tolerancesOf(request, design);
   content.frequencyGHz = request.analysis.frequencyGHz.value_or(0.0);
   content.millimetresPerUnit = millimetresPerUnit(request.unit);

@@ -52,13 +52,15 @@ Extent extentOf(const lens::FineProfile& profile) {
   Extent e;
   e.lowest = e.highest = e.widest = profile.feedFace.front();
   e.zLow = e.zHigh = e.lowest.z;
+  const auto include = [&e](const lens::SectionPoint& p) {
+    if (p.z < e.zLow) e.zLow = p.z, e.lowest = p;
+    if (p.z > e.zHigh) e.zHigh = p.z, e.highest = p;
+    if (p.r > e.rHigh) e.rHigh = p.r, e.widest = p;
+  };
   for (const auto* face : {&profile.feedFace, &profile.radiationFace}) {
-    for (const lens::SectionPoint& p : *face) {
-      if (p.z < e.zLow) e.zLow = p.z, e.lowest = p;
-      if (p.z > e.zHigh) e.zHigh = p.z, e.highest = p;
-      if (p.r > e.rHigh) e.rHigh = p.r, e.widest = p;
-    }
+    for (const lens::SectionPoint& p : *face) include(p);
   }
+  for (const lens::RimPiece& piece : profile.rim) include(piece.to);
   return e;
 }
 
@@ -236,6 +238,12 @@ void drawDimensions(Sheet& sheet, const DrawingContent& content, const Placement
     dimension(sheet, Along::Y, place.at(f.feedFace.back()), place.at(f.feedFace.back(), -1.0), left - 9.0,
               diameter + length(content, d.feedRimDiameter));
   }
+  if (content.flange) {
+    const lens::Flange& flange = content.flange->shape;
+    const double face = content.flange->mountingFace;
+    dimension(sheet, Along::X, place.at(face, e.rHigh), place.at(face + flange.thickness, e.rHigh), top - 15.0,
+              length(content, flange.thickness));
+  }
 }
 
 std::vector<std::string> noteLines(const DrawingContent& content) {
@@ -246,6 +254,9 @@ std::vector<std::string> noteLines(const DrawingContent& content) {
       "Aperture \u00D8" + length(content, d.apertureDiameter) + ", feed " + length(content, d.focalDistance) +
           " before the feed-side vertex",
       "Rim ray in the lens " + length(content, d.edgeThickness)};
+  if (content.flange) {
+    lines.push_back("Feed " + length(content, content.flange->mountingFace) + " before the flange's feed-side face");
+  }
   if (content.tolerances) {
     const lens::Tolerances& t = *content.tolerances;
     const int extra = content.decimals + 1;

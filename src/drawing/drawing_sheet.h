@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "lens/dimensions.h"
+#include "lens/part_outline.h"
 
 namespace drawing {
 
@@ -35,9 +36,17 @@ struct TitleBlock {
   std::string name, project, material, epsilon, density, mass, unit, date, program;
 };
 
+// A flange drawn and dimensioned: its shape, and its mounting face's
+// distance from the feed (the datum the feed is set from).
+struct DrawnFlange {
+  lens::Flange shape;
+  double mountingFace = 0.0;
+};
+
 struct DrawingContent {
-  lens::FineProfile profile;       // the exact faces, feed at z = 0
-  lens::Dimensions dimensions;
+  lens::FineProfile profile;       // the exact faces and the rim's pieces, feed at z = 0
+  lens::Dimensions dimensions;     // the outside diameter the part's
+  std::optional<DrawnFlange> flange;
   std::optional<lens::Tolerances> tolerances;  // with a frequency
   double frequencyGHz = 0.0;
   double tolerance = 0.0;          // the faces' chordal tolerance, in the design's unit

@@ -417,6 +417,7 @@ std::vector<SectionPoint> sectionOutline(const FineProfile& profile) {
     if (outline.empty() || outline.back().z != p.z || outline.back().r != p.r) outline.push_back(p);
   };
   for (const auto& p : profile.feedFace) add(p);
+  for (const RimPiece& piece : profile.rim) add(piece.to);
   for (auto p = profile.radiationFace.rbegin(); p != profile.radiationFace.rend(); ++p) add(*p);
   if (outline.size() > 1 && outline.front().z == outline.back().z && outline.front().r == outline.back().r) {
     outline.pop_back();

@@ -116,16 +116,30 @@ struct SectionPoint {
   double z = 0.0, r = 0.0;
 };
 
-// Both faces from the axis to the rim, sampled so densely that the polyline
-// through them stays within `tolerance` of each face (the cubic through them
-// far closer); empty faces when a re-synthesis fails.
+// What a straight piece of the part's outline between the two faces' rims is:
+// the rim band, or the flange the part is held by.
+enum class Piece { Rim, Flange };
+// A straight piece of the outline, from the end of the one before (the first
+// from the feed-side face's rim) to `to`.
+struct RimPiece {
+  SectionPoint to;
+  Piece piece = Piece::Rim;
+};
+
+// The part's meridian outline, the one thing every solid and drawing is made
+// from: both faces from the axis to the rim, sampled so densely that the
+// polyline through them stays within `tolerance` of each face (the cubic
+// through them far closer), and the straight pieces from the feed-side rim to
+// the radiation-side rim (none: one band straight from rim to rim, along the
+// rim ray; see lens/part_outline.h). Empty faces when a re-synthesis fails.
 struct FineProfile {
   std::vector<SectionPoint> feedFace, radiationFace;
+  std::vector<RimPiece> rim;
 };
 FineProfile fineProfile(const LensRequest& request, double tolerance);
 
-// The closed half-section outline: up the feed-side face from the axis, across
-// the rim band, down the radiation-side face to the axis; the axis closes it.
+// The closed half-section outline: up the feed-side face from the axis, along
+// the rim's pieces (or straight across the rim band), down the radiation-side face to the axis; the axis closes it.
 // Repeated points (a rim or centre of no thickness) appear once.
 std::vector<SectionPoint> sectionOutline(const FineProfile& profile);
 

@@ -305,23 +305,42 @@ void writeFace(Entities& entities, const FaceCurve& curve, bool towardsAxis) {
   }
 }
 
-Extent extentOf(const FaceCurve& feed, const FaceCurve& radiation, double shift) {
+Extent extentOf(const FaceCurve& feed, const FaceCurve& radiation, const std::vector<RimPiece>& rim, double shift) {
   Extent e{feed.points.front().z + shift, feed.points.front().z + shift, 0.0};
+  const auto include = [&e, shift](const SectionPoint& p) {
+    e.minZ = std::min(e.minZ, p.z + shift);
+    e.maxZ = std::max(e.maxZ, p.z + shift);
+    e.maxR = std::max(e.maxR, p.r);
+  };
   for (const FaceCurve* curve : {&feed, &radiation}) {
-    for (const SectionPoint& p : curve->points) {
-      e.minZ = std::min(e.minZ, p.z + shift);
-      e.maxZ = std::max(e.maxZ, p.z + shift);
-      e.maxR = std::max(e.maxR, p.r);
-    }
+    for (const SectionPoint& p : curve->points) include(p);
   }
+  for (const RimPiece& piece : rim) include(piece.to);
   return e;
+}
+
+// The rim's straight pieces, a LINE each, from the feed-side face's rim to
+// the radiation-side face's (one LINE straight across without pieces, none
+// when the rims meet); the last piece ends where the fitted face does.
+void writeRim(Entities& entities, const SectionPoint& feedRim, const SectionPoint& radiationRim,
+              const std::vector<RimPiece>& rim) {
+  std::vector<SectionPoint> corners;
+  for (const RimPiece& piece : rim) corners.push_back(piece.to);
+  if (corners.empty()) corners.push_back(radiationRim);
+  corners.back() = radiationRim;
+  SectionPoint at = feedRim;
+  for (const SectionPoint& to : corners) {
+    if (at.z != to.z || at.r != to.r) entities.line("CONTOUR", at, to);
+    at = to;
+  }
 }
 
 }  // namespace
 
 std::string dxfSection(const FaceCurve& feedFace, const FaceCurve& radiationFace, double axialShift,
-                       const std::string& unit, const std::vector<std::vector<SectionPoint>>& matching) {
-  Extent e = extentOf(feedFace, radiationFace, axialShift);
+                       const std::string& unit, const std::vector<std::vector<SectionPoint>>& matching,
+                       const std::vector<RimPiece>& rim) {
+  Extent e = extentOf(feedFace, radiationFace, rim, axialShift);
   for (const auto& chain : matching) {
     for (const SectionPoint& p : chain) {
       e.minZ = std::min(e.minZ, p.z + axialShift);
@@ -350,8 +369,7 @@ std::string dxfSection(const FaceCurve& feedFace, const FaceCurve& radiationFace
   body.section("ENTITIES");
   Entities entities(body, axialShift, matching.empty() ? FIRST_ENTITY : FIRST_ENTITY + 1);
   writeFace(entities, feedFace, false);
-  const SectionPoint feedRim = feedFace.points.back(), radiationRim = radiationFace.points.back();
-  if (feedRim.z != radiationRim.z || feedRim.r != radiationRim.r) entities.line("CONTOUR", feedRim, radiationRim);
+  writeRim(entities, feedFace.points.back(), radiationFace.points.back(), rim);
   writeFace(entities, radiationFace, true);
   for (const auto& chain : matching) {
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {

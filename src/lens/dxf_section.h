@@ -10,7 +10,8 @@
 //
 // The entities: on layer CONTOUR the finishing contour, the part's outline
 // without the axis, as an open chain from the axis up the feed-side face,
-// across the rim band (a LINE, left out when the rim has no thickness) and
+// across the rim band (a LINE, left out when the rim has no thickness; a
+// cylinder band and a flange a LINE for each straight piece) and
 // down the radiation-side face to the axis; each face a LINE (flat), an ARC
 // (spherical, counter-clockwise as ARCs are) or a SPLINE (cubic, clamped,
 // its Bézier spans joined with knots of multiplicity three). On layer AXIS
@@ -27,8 +28,11 @@
 
 namespace lens {
 
-// Every z moved by `axialShift`; `unit` mm, cm, m, in (empty: mm).
+// Every z moved by `axialShift`; `unit` mm, cm, m, in (empty: mm); `rim` the
+// part's straight pieces between the rims (a cylinder band, a flange), each a
+// LINE, in place of the band straight across.
 std::string dxfSection(const FaceCurve& feedFace, const FaceCurve& radiationFace, double axialShift,
-                       const std::string& unit, const std::vector<std::vector<SectionPoint>>& matching = {});
+                       const std::string& unit, const std::vector<std::vector<SectionPoint>>& matching = {},
+                       const std::vector<RimPiece>& rim = {});
 
 }  // namespace lens

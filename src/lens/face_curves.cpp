@@ -223,7 +223,7 @@ void closeUpRim(FaceCurve& feedFace, FaceCurve& radiationFace, double tolerance)
 }
 
 void closeUpRim(FineProfile& profile, double tolerance) {
-  if (profile.feedFace.empty() || profile.radiationFace.empty()) return;
+  if (profile.feedFace.empty() || profile.radiationFace.empty() || !profile.rim.empty()) return;
   closeUp(profile.feedFace.back(), profile.radiationFace.back(), tolerance);
 }
 

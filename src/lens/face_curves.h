@@ -52,6 +52,7 @@ FaceCurve faceCurve(const LensRequest& request, Face face, double tolerance);
 // face (of the radiation-side face in a profile) moved onto the other face's
 // rim, so that the faces meet in one point and no band is drawn or built.
 void closeUpRim(FaceCurve& feedFace, FaceCurve& radiationFace, double tolerance);
+// A profile with rim pieces (a cylinder band, a flange) is left as it is.
 void closeUpRim(FineProfile& profile, double tolerance);
 
 // The face's point traced through radius s of the given face, with its unit

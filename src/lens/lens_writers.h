@@ -73,12 +73,16 @@ int64_t stlFacetCount(const std::string& stl);
 // that keeps the lens and its rays within 110 mm and the whole drawing within
 // A4 less its margins; text is 3.5 mm high whatever the unit. A design without
 // a unit is drawn as if in millimetres, and its scale says how large a unit is drawn.
-// The matching layer's outlines (class "matching", in both halves): a layer
-// body's half-section from the axis to the axis filled, a grooved face a line.
+// The part's rim pieces (a cylinder band, a flange; lens/part_outline.h), when
+// given, are drawn in the section between the faces' rims; the matching
+// layer's outlines (class "matching", in both halves): a layer body's
+// half-section from the axis to the axis filled, a grooved face a line.
 using MatchingOutlines = std::vector<std::vector<SectionPoint>>;
 void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit,
-                     std::optional<double> tolerance = std::nullopt, const MatchingOutlines& matching = {});
+                     std::optional<double> tolerance = std::nullopt, const std::vector<RimPiece>& rim = {},
+                     const MatchingOutlines& matching = {});
 std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit,
-                       std::optional<double> tolerance = std::nullopt, const MatchingOutlines& matching = {});
+                       std::optional<double> tolerance = std::nullopt, const std::vector<RimPiece>& rim = {},
+                       const MatchingOutlines& matching = {});
 
 }  // namespace lens

@@ -66,6 +66,37 @@ bool readFace(Fields& fields, std::vector<SectionPoint>& face) {
   return true;
 }
 
+const char* pieceName(Piece piece) { return piece == Piece::Flange ? "flange" : "rim"; }
+
+// "rim N", then one "z r rim|flange" line a piece.
+void appendRim(std::string& out, const std::vector<RimPiece>& rim) {
+  if (rim.empty()) return;
+  out += "rim " + std::to_string(rim.size()) + '\n';
+  for (const RimPiece& piece : rim) {
+    numeric::appendShortest(out, piece.to.z);
+    out += ' ';
+    numeric::appendShortest(out, piece.to.r);
+    out += ' ';
+    out += pieceName(piece.piece);
+    out += '\n';
+  }
+}
+
+// The pieces after a line's word "rim".
+bool readRimPieces(Fields& fields, std::vector<RimPiece>& rim) {
+  const auto count = fields.whole();
+  if (!count || *count < 1 || *count > 64) return false;
+  rim.resize(static_cast<std::size_t>(*count));
+  for (RimPiece& piece : rim) {
+    const auto z = fields.number();
+    const auto r = fields.number();
+    const auto name = fields.word();
+    if (!z || !r || (name != "rim" && name != "flange")) return false;
+    piece = {{*z, *r}, *name == "flange" ? Piece::Flange : Piece::Rim};
+  }
+  return true;
+}
+
 // A line "key TEXT".
 bool readLabel(Fields& fields, const char* key, std::string& text) {
   if (fields.word() != key) return false;
@@ -113,6 +144,7 @@ std::string solidRequestText(const SolidRequest& request) {
   appendDensity(out, request.density);
   appendFace(out, request.profile.feedFace);
   appendFace(out, request.profile.radiationFace);
+  appendRim(out, request.profile.rim);
   for (const SolidBody& body : request.layers) {
     out += "layer\nname " + body.name + "\nmaterial " + body.material + "\n";
     appendDensity(out, body.density);
@@ -139,10 +171,16 @@ std::optional<SolidRequest> readSolidRequest(const std::string& text) {
     return std::nullopt;
   }
   while (!fields.atEnd()) {
-    if (fields.word() != "layer") return std::nullopt;
-    SolidBody body;
-    if (!readBody(fields, body)) return std::nullopt;
-    request.layers.push_back(std::move(body));
+    const auto block = fields.word();
+    if (block == "rim" && request.profile.rim.empty() && request.layers.empty()) {
+      if (!readRimPieces(fields, request.profile.rim)) return std::nullopt;
+    } else if (block == "layer") {
+      SolidBody body;
+      if (!readBody(fields, body)) return std::nullopt;
+      request.layers.push_back(std::move(body));
+    } else {
+      return std::nullopt;
+    }
   }
   return request;
 }

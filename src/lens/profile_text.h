@@ -31,10 +31,11 @@ struct SolidRequest {
 };
 
 // "unit shift", "name TEXT", "material TEXT" and "density NUMBER" (or "-"),
-// then each face as a count line and one "z r" line a point; then each layer
-// as a line "layer", its "name", "material", "density" and "permittivity
-// NUMBER" lines and its two sides as faces. The texts hold no line feed
-// (labels are printable text).
+// then each face as a count line and one "z r" line a point, then, for a part
+// with rim pieces, "rim N" and one "z r rim|flange" line a piece; then each
+// layer as a line "layer", its "name", "material", "density" and
+// "permittivity NUMBER" lines and its two sides as faces. The texts hold no
+// line feed (labels are printable text).
 std::string solidRequestText(const SolidRequest& request);
 
 // The request back, or nothing when the text is not one.

@@ -75,7 +75,7 @@ MeshPlan meshPlan(const FineProfile& profile, double tolerance, std::optional<in
   // the chords that skip points (within that of every skipped point, so of
   // the fine chords between them).
   const double skipped = 0.375 * tolerance;
-  FineProfile kept{fewestPoints(profile.feedFace, skipped), fewestPoints(profile.radiationFace, skipped)};
+  FineProfile kept{fewestPoints(profile.feedFace, skipped), fewestPoints(profile.radiationFace, skipped), profile.rim};
   plan.loop = sectionOutline(kept);
   double largest = 0.0;
   for (const SectionPoint& p : plan.loop) largest = std::max(largest, p.r);

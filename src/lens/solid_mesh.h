@@ -22,7 +22,7 @@ namespace lens {
 
 struct MeshPlan {
   // The closed meridian profile, clockwise with z to the right and r up: up
-  // the feed-side face from the axis, across the rim band, down the
+  // the feed-side face from the axis, along the rim's pieces, down the
   // radiation-side face to the axis; the solid lies to the right of travel.
   std::vector<SectionPoint> loop;
   int32_t segments = 0;  // facets around the axis

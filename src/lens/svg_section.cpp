@@ -133,6 +133,7 @@ Layout layoutOf(const std::vector<Sample>& samples, const FineProfile& faces) {
   for (const auto* face : {&faces.feedFace, &faces.radiationFace}) {
     for (const SectionPoint& p : *face) include(p.z, p.r);
   }
+  for (const RimPiece& piece : faces.rim) include(piece.to.z, piece.to.r);
   l.size = std::max({l.zHigh - l.zLow, 2.0 * l.rHigh, 1e-300});
   l.plane = l.zHigh + 0.15 * l.size;
   return l;
@@ -432,8 +433,13 @@ std::string drawSection(const Design& design, const FineProfile& faces, int64_t 
   const auto& backFace = faces.radiationFace;
   for (auto p = feedFace.rbegin(); p != feedFace.rend(); ++p) section.push_back({l.paper * p->z, -l.paper * p->r});
   for (const SectionPoint& p : feedFace) section.push_back({l.paper * p.z, l.paper * p.r});
+  for (const RimPiece& piece : faces.rim) section.push_back({l.paper * piece.to.z, l.paper * piece.to.r});
   for (auto p = backFace.rbegin(); p != backFace.rend(); ++p) section.push_back({l.paper * p->z, l.paper * p->r});
   for (const SectionPoint& p : backFace) section.push_back({l.paper * p.z, -l.paper * p.r});
+  // The lower half's rim pieces back towards the feed-side rim, where the polygon closes.
+  for (auto piece = faces.rim.rbegin(); piece != faces.rim.rend(); ++piece) {
+    if (piece != faces.rim.rbegin()) section.push_back({l.paper * piece->to.z, -l.paper * piece->to.r});
+  }
   std::string style = "fill=\"#cfe3f5\" stroke=\"#1f4e79\" stroke-width=\"";
   appendDrawingNumber(style, l.stroke);
   style += "\" stroke-linejoin=\"round\"";
@@ -470,10 +476,12 @@ std::string drawSection(const Design& design, const FineProfile& faces, int64_t 
 }  // namespace
 
 std::string svgSection(const Design& design, int64_t rayStep, const std::string& unit,
-                       std::optional<double> tolerance, const MatchingOutlines& matching) {
+                       std::optional<double> tolerance, const std::vector<RimPiece>& rim,
+                       const MatchingOutlines& matching) {
   const double chordal = drawingTolerance(design, tolerance);
   bool exact = false;
-  const FineProfile faces = facesOf(design, chordal, exact);
+  FineProfile faces = facesOf(design, chordal, exact);
+  faces.rim = rim;
   const Layout l = layoutOf(design.samples, faces);
   // The largest standard scale at which the lens and its rays fit the body's
   // box and the whole drawing, labels and all, fits the sheet.
@@ -490,9 +498,10 @@ std::string svgSection(const Design& design, int64_t rayStep, const std::string&
 }
 
 void writeSvgSection(std::ostream& out, const Design& design, int64_t rayStep, const std::string& unit,
-                     std::optional<double> tolerance, const MatchingOutlines& matching) {
+                     std::optional<double> tolerance, const std::vector<RimPiece>& rim,
+                     const MatchingOutlines& matching) {
   // The view box comes from every element drawn, so the page is made whole first.
-  out << svgSection(design, rayStep, unit, tolerance, matching);
+  out << svgSection(design, rayStep, unit, tolerance, rim, matching);
 }
 
 }  // namespace lens

@@ -20,7 +20,7 @@ std::vector<report::Figure> dimensionFigures(const DesignRequest& request, const
   const double degrees = 180.0 / std::numbers::pi;
   std::vector<report::Figure> figures;
   if (request.density) {
-    figures.push_back({"Mass", lens::massGrams(d.volume, centimetresPerUnit(request), *request.density), 3, "g",
+    figures.push_back({"Mass", lens::massGrams(partVolumeOf(run), centimetresPerUnit(request), *request.density), 3, "g",
                        "/design/mass_g"});
   }
   const std::vector<report::Figure> lengths = {
@@ -34,6 +34,13 @@ std::vector<report::Figure> dimensionFigures(const DesignRequest& request, const
        "/design/radiation_face_incidence_deg"},
       {"Volume", d.volume, 3, unit.empty() ? "" : unit + "\u00b3", "/design/volume"}};
   figures.insert(figures.end(), lengths.begin(), lengths.end());
+  if (!request.rim.lensOnly()) {
+    figures.push_back({"Part volume (rim band, flange)", partVolumeOf(run), 3, unit.empty() ? "" : unit + "\u00b3",
+                       "/design/part_volume"});
+  }
+  if (run.part.flangeFace) {
+    figures.push_back({"Feed to flange face", *run.part.flangeFace, 6, unit, "/design/flange/feed_to_mounting_face"});
+  }
   figures.push_back({"Samples", static_cast<double>(run.design->samples.size()), 0, "", "/design/samples"});
   return figures;
 }

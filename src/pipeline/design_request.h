@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lens/dimensions.h"
+#include "lens/part_outline.h"
 #include "radiation/analysis.h"
 
 namespace pipeline {
@@ -118,6 +119,7 @@ struct DesignRequest {
   Outputs outputs;
   WorkshopOutputs workshop;
   SolidOptions solid;
+  lens::RimShape rim;                    // the rim band and the flange of the part
   PartLabel part;
   MatchingBodyOptions matchingBody;      // --matching-form, --layer-density
   std::optional<int64_t> rays;           // every K-th ray in the drawings; about ten without

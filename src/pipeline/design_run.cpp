@@ -40,6 +40,11 @@ DesignRun run(const DesignRequest& request, Analyse analyse) {
     return out;
   }
   if ((out.sampling = toleranceRefusal(request, overallSizeOf(design)))) return out;
+  out.part = lens::partRimOf(design, request.rim);
+  if (!out.part.made()) {
+    out.sampling = Refusal{Refusal::Kind::Invalid, out.part.option, out.part.problem};
+    return out;
+  }
   if (analyse == Analyse::WhenAsked && !wantsAnalysis(request)) return out;
   const radiation::Analysis& analysis = out.analysis.emplace(radiation::analyse(design.request, request.analysis));
   if (analysis.ok() && withPatterns(request)) {
@@ -48,6 +53,8 @@ DesignRun run(const DesignRequest& request, Analyse analyse) {
   }
   return out;
 }
+
+double partVolumeOf(const DesignRun& run) { return run.dimensions->volume + run.part.addedVolume; }
 
 std::string failureOf(const DesignRun& run) {
   if (!run.noLens.empty()) return run.noLens;

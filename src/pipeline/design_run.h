@@ -22,6 +22,7 @@ struct DesignRun {
                                               // far field for the aperture's size in wavelengths
   std::optional<lens::Design> design;         // sampled to its rim (may be incomplete)
   std::optional<lens::Dimensions> dimensions; // of a complete design
+  lens::PartRim part;                         // the part's rim band and flange, of a complete design
   std::optional<radiation::Analysis> analysis;  // when asked for, of a complete design
   radiation::DesignPatterns patterns;         // per feed, with a frequency, a unit and a step
 
@@ -29,6 +30,9 @@ struct DesignRun {
   // Analysed where asked, and without failure.
   bool analysed() const { return !analysis || analysis->ok(); }
 };
+
+// The part's volume: the lens's with its rim band and flange.
+double partVolumeOf(const DesignRun& run);
 
 // When the radiation analysis runs: when the request asks for it (a feed,
 // a JSON document), or always (a sweep's row, which fails where it fails).

@@ -48,13 +48,26 @@ void designLines(std::string& out, const lens::Design& design) {
   line(out, "  Edge thickness along ray:  %.6f", design.samples.back().pathLength);
 }
 
-double massOf(const DesignRequest& request, const lens::Dimensions& d) {
-  return lens::massGrams(d.volume, centimetresPerUnit(request), *request.density);
+// The part's mass: the lens with its rim band and flange.
+double massOf(const DesignRequest& request, const DesignRun& run) {
+  return lens::massGrams(partVolumeOf(run), centimetresPerUnit(request), *request.density);
+}
+
+// The part beyond the lens, when it has a cylinder band or a flange: its
+// volume, its outside diameter and the feed's distance from the mounting face.
+void partLines(std::string& out, const DesignRequest& request, const DesignRun& run, const std::string& unit) {
+  if (request.rim.lensOnly()) return;
+  line(out, "  Part volume:               %.9g%s^3 (the lens with its rim band%s)", partVolumeOf(run),
+       unit.empty() ? " unit" : unit.c_str(), run.part.flangeFace ? " and flange" : "");
+  if (!run.part.flangeFace) return;
+  line(out, "  Flange outside diameter:   %.6f", 2.0 * run.part.outsideRadius);
+  line(out, "  Feed to flange face:       %.6f (the flange's feed-side, mounting face)", *run.part.flangeFace);
 }
 
 // The figures an engineer asks of a lens: aperture, focal distance, F/D,
 // thicknesses, incidence, volume and, given a density, mass.
-void dimensionLines(std::string& out, const DesignRequest& request, const lens::Dimensions& d) {
+void dimensionLines(std::string& out, const DesignRequest& request, const DesignRun& run) {
+  const lens::Dimensions& d = *run.dimensions;
   const std::string unit = request.unit.empty() ? "" : " " + request.unit;
   line(out, "  Aperture diameter:         %.6f", d.apertureDiameter);
   line(out, "  Focal distance:            %.6f (feed to the feed-side vertex)", d.focalDistance);
@@ -62,12 +75,13 @@ void dimensionLines(std::string& out, const DesignRequest& request, const lens::
   line(out, "  Largest incidence:         %.3f deg on the feed-side face, %.3f deg inside on the radiation-side face",
        d.feedFaceIncidence * DEGREES, d.radiationFaceIncidence * DEGREES);
   line(out, "  Volume:                    %.9g%s^3", d.volume, unit.empty() ? " unit" : unit.c_str());
+  partLines(out, request, run, unit);
   line(out, "  Outside diameter:          %.6f (the widest point)", d.outsideDiameter);
   line(out, "  Overall length:            %.6f (along the axis)", d.overallLength);
   line(out, "  Axial edge thickness:      %.6f (rim to rim along the axis)", d.axialEdgeThickness);
   line(out, "  Feed-side rim diameter:    %.6f", d.feedRimDiameter);
   if (request.density) {
-    line(out, "  Mass:                      %.6g g (density %.6g g/cm^3)", massOf(request, d), *request.density);
+    line(out, "  Mass:                      %.6g g (density %.6g g/cm^3)", massOf(request, run), *request.density);
   }
   if (request.unit.empty() && (!request.outputs.stepFile.empty() || !request.outputs.dxf.empty())) {
     line(out, "  STEP and DXF lengths in:   millimetres (no --unit given)");
@@ -139,7 +153,7 @@ std::string runSummary(const DesignRequest& request, const DesignRun& run) {
   if (!run.design) return out;
   designLines(out, *run.design);
   if (!run.complete()) return out;
-  dimensionLines(out, request, *run.dimensions);
+  dimensionLines(out, request, run);
   if (const auto body = bodyOf(request, run)) matchingLines(out, request, *body);
   if (const auto tolerances = tolerancesOf(request, *run.design)) toleranceLines(out, *tolerances);
   if (run.analysis) analysisLines(out, request, run);
@@ -157,7 +171,8 @@ std::string runJson(const DesignRequest& request, const DesignRun& run) {
   design["feed_face_incidence_deg"] = d.feedFaceIncidence * 180.0 / std::numbers::pi;
   design["radiation_face_incidence_deg"] = d.radiationFaceIncidence * 180.0 / std::numbers::pi;
   design["volume"] = d.volume;
-  if (request.density) design["mass_g"] = massOf(request, d);
+  if (!request.rim.lensOnly()) design["part_volume"] = partVolumeOf(run);
+  if (request.density) design["mass_g"] = massOf(request, run);
   design["outside_diameter"] = d.outsideDiameter;
   design["overall_length"] = d.overallLength;
   design["axial_edge_thickness"] = d.axialEdgeThickness;
@@ -178,6 +193,10 @@ std::string runJson(const DesignRequest& request, const DesignRun& run) {
       m["density"] = *body->density;
       m["mass_g"] = lens::massGrams(body->volume, centimetresPerUnit(request), *body->density);
     }
+  }
+  if (run.part.flangeFace) {
+    design["flange"] = {{"outside_diameter", 2.0 * run.part.outsideRadius},
+                        {"feed_to_mounting_face", *run.part.flangeFace}};
   }
   if (const auto t = tolerancesOf(request, *run.design)) {
     design["tolerances"] = {{"wavelength", t->wavelength},

@@ -4,11 +4,13 @@
 // never to a file.
 #include "step/step_solid.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -29,6 +31,8 @@
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <XCAFApp_Application.hxx>
@@ -44,6 +48,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -129,8 +134,49 @@ lens::FineProfile closedUp(lens::FineProfile profile) {
     if (std::hypot(move.z - keep.z, move.r - keep.r) < SHORTEST_EDGE) move = keep;
   };
   close(profile.feedFace.front(), profile.radiationFace.front());
-  close(profile.feedFace.back(), profile.radiationFace.back());
+  if (profile.rim.empty()) close(profile.feedFace.back(), profile.radiationFace.back());
   return profile;
+}
+
+// The straight pieces from the feed-side rim to the radiation-side rim, each
+// named for what it is; a corner nearer its predecessor than SHORTEST_EDGE is
+// passed over.
+template <class MakeVertex, class AddEdge>
+void addRimEdges(const lens::FineProfile& profile, const TopoDS_Vertex& feedRim, const TopoDS_Vertex& radiationRim,
+                 MakeVertex vertex, AddEdge add) {
+  std::vector<lens::RimPiece> pieces = profile.rim;
+  if (pieces.empty()) pieces.push_back({profile.radiationFace.back(), lens::Piece::Rim});
+  TopoDS_Vertex current = feedRim;
+  SectionPoint at = profile.feedFace.back();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const bool last = i + 1 == pieces.size();
+    const SectionPoint& to = pieces[i].to;
+    if (!last && std::hypot(to.z - at.z, to.r - at.r) < SHORTEST_EDGE) continue;
+    const TopoDS_Vertex next = last ? radiationRim : vertex(to);
+    if (!current.IsSame(next)) {
+      add(pieces[i].piece == lens::Piece::Flange ? "flange" : "rim", BRepBuilderAPI_MakeEdge(current, next).Edge());
+    }
+    current = next;
+    at = to;
+  }
+}
+
+// The middle of an edge of the section.
+gp_Pnt edgeMiddle(const TopoDS_Edge& edge) {
+  const BRepAdaptor_Curve curve(edge);
+  return curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter()));
+}
+
+// The face of the solid through a point (within the confusion distance), or
+// nothing. The revolution records no face for an edge square to the axis (a
+// flat ring): the middle of its edge lies on that face alone.
+std::optional<TopoDS_Shape> faceThrough(const TopoDS_Shape& solid, const gp_Pnt& point) {
+  const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(point).Vertex();
+  for (TopExp_Explorer faces(solid, TopAbs_FACE); faces.More(); faces.Next()) {
+    BRepExtrema_DistShapeShape distance(vertex, faces.Current());
+    if (distance.IsDone() && distance.Value() < SHORTEST_EDGE) return faces.Current();
+  }
+  return std::nullopt;
 }
 
 NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
@@ -149,7 +195,7 @@ NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
     if (name) named.emplace_back(name, wire.Edge());
   };
   addFaceEdges("feed face", feed, false, shift, feedAxis, feedRim, add);
-  if (!feedRim.IsSame(radiationRim)) add("rim", BRepBuilderAPI_MakeEdge(feedRim, radiationRim).Edge());
+  addRimEdges(profile, feedRim, radiationRim, vertex, add);
   addFaceEdges("radiation face", radiation, true, shift, radiationRim, radiationAxis, add);
   if (!radiationAxis.IsSame(feedAxis)) add(nullptr, BRepBuilderAPI_MakeEdge(radiationAxis, feedAxis).Edge());
   BRepBuilderAPI_MakeFace section(wire.Wire(), Standard_True);
@@ -159,7 +205,11 @@ NamedSolid revolvedSolid(const lens::FineProfile& profile, double shift) {
   NamedSolid out{revolution.Shape(), {}};
   if (!BRepCheck_Analyzer(out.solid).IsValid()) throw Standard_Failure("the revolved solid is not valid");
   for (const auto& [name, edge] : named) {
-    for (const TopoDS_Shape& face : revolution.Generated(edge)) out.faces.emplace_back(name, face);
+    const TopTools_ListOfShape& generated = revolution.Generated(edge);
+    for (const TopoDS_Shape& face : generated) out.faces.emplace_back(name, face);
+    if (generated.IsEmpty()) {
+      if (const auto face = faceThrough(out.solid, edgeMiddle(edge))) out.faces.emplace_back(name, *face);
+    }
   }
   return out;
 }

@@ -1,8 +1,10 @@
-// The lens as an exact solid in a STEP file (AP214): each face a surface of
+// The part as an exact solid in a STEP file (AP214): each face a surface of
 // revolution whose generatrix is a cubic B-spline through the fine profile's
-// points, the rim band a cone or cylinder, one closed solid. The product
+// points, each straight piece of the rim (the band, a flange) a cone, a
+// cylinder or a flat ring, one closed solid. The product
 // carries the part's name, its material with the density, and the faces
-// their names ("feed face", "radiation face", "rim"). Built with
+// their names ("feed face", "radiation face", "rim", and "flange" for each
+// face of a flange). Built with
 // OpenCASCADE, only where the build finds it, into the helper program
 // lensdesign-step: its shared libraries would slow every start of the main
 // program, which runs the helper only for a STEP file.

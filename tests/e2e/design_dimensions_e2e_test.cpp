@@ -402,6 +402,9 @@ TEST(DesignDimensions, DxfContourReadBackByEzdxf) {
        "ARC@CONTOUR=1 LINE@AXIS=1 LINE@CONTOUR=1 SPLINE@CONTOUR=1"},
       {"--side inner --eps 2.56 --radius 10 --edge-distance 10 --edge-thickness 1e-8 --unit cm", 5, NONE,
        "LINE@AXIS=1 LINE@CONTOUR=1 SPLINE@CONTOUR=1"},
+      // The annulus, the flange's three sides and the cylinder: a LINE each.
+      {LENSES[0] + std::string(" --rim cylinder --flange 2,0.3"), 4, NONE,
+       "LINE@AXIS=1 LINE@CONTOUR=6 SPLINE@CONTOUR=1"},
   };
   const char* script = R"PY(import ezdxf, math, sys
 doc = ezdxf.readfile(sys.argv[1])
@@ -522,10 +525,13 @@ for e in doc.modelspace().query('*[layer=="CONTOUR"]'):
         area += std::numbers::pi * (a[1] + b[1]) * std::hypot(b[0] - a[0], b[1] - a[1]);
       }
     }
+    // The part's volume where it has more than the lens.
     const std::string json = readFile(folder.name("lens.json"));
-    const auto at = json.find("\"volume\": ");
+    const bool part = json.find("\"part_volume\": ") != std::string::npos;
+    const std::string key = part ? "\"part_volume\": " : "\"volume\": ";
+    const auto at = json.find(key);
     ASSERT_NE(at, std::string::npos);
-    const double volume = std::strtod(json.c_str() + at + 10, nullptr);
+    const double volume = std::strtod(json.c_str() + at + key.size(), nullptr);
     EXPECT_NEAR(values["volume"].at(0), volume, tolerance * area);
     if (!std::isnan(c.tolerance)) {
       EXPECT_NEAR(values["volume"].at(0), volume, 1e-6 * volume);

@@ -208,7 +208,7 @@ TEST(FaceCurves, ARimBandShorterThanTheToleranceIsClosedUp) {
     feed.points = {{10, 0}, {10, 1}, {10.5, 2}, {11, 3}};
     radiation.kind = c.radiationKind;
     radiation.points = {{14, 0}, {11 + c.band, 3}};
-    lens::FineProfile profile{feed.points, radiation.points};
+    lens::FineProfile profile{feed.points, radiation.points, {}};
     const SectionPoint feedRim = feed.points.back(), radiationRim = radiation.points.back();
     lens::closeUpRim(feed, radiation, c.tolerance);
     lens::closeUpRim(profile, c.tolerance);
