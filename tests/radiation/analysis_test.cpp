@@ -273,8 +273,9 @@ TEST(Analysis, RefusesWhatItCannotAnalyse) {
 
 // A table feed ending at 30 deg inside a lens whose rim is at 45 deg: its
 // aperture field steps to nothing at the reach (a radius written twice), and
-// the pattern matches an integral written here, a dense Simpson of the
-// Hankel transform of the field's samples joined by straight lines, piece by
+// the E-plane pattern matches an integral written here, a dense Simpson of
+// int (a0 J0(k rho u) - a2 J2(k rho u)) rho drho, a0 and a2 the half sum and
+// half difference of the field's samples joined by straight lines, piece by
 // piece on each side of the step.
 TEST(ApertureFieldOfATable, ItsStepIsKeptAndThePatternIsTheIntegral) {
   const radiation::FeedTable table{{0.0, 10.0, 20.0, 30.0}, {0.0, -1.0, -4.0, -9.0}, {0.0, -1.0, -4.0, -9.0}};
@@ -291,15 +292,19 @@ TEST(ApertureFieldOfATable, ItsStepIsKeptAndThePatternIsTheIntegral) {
   ASSERT_GT(step, 0u);
   EXPECT_GT(field.amplitudeE[step - 1], 0.0);
   EXPECT_EQ(field.amplitudeE[step], 0.0);
-  // The step sits where the lens bends the 30 deg ray: on a flat face at 7.07
-  // from the feed the ray meets the face at radius 7.07 tan 30 deg; the
-  // aperture radius is at least that far out (a lens widens nothing inward).
-  EXPECT_GT(field.rho[step], 10.0 / std::sqrt(2.0) * std::tan(30.0 * DEGREE));
+  // The step sits where the 30 deg ray leaves: it meets the flat face, 10 from
+  // the feed, at radius 10 tan 30 deg, and the lens bends it towards the axis
+  // direction, never inwards.
+  EXPECT_GT(field.rho[step], 10.0 * std::tan(30.0 * DEGREE));
   EXPECT_LT(field.rho[step], 10.0);
 
   constexpr double WAVELENGTH = 0.5;  // the aperture 40 wavelengths across
   const auto result = radiation::farField(field, WAVELENGTH, 0.05);
   const double k = 2.0 * std::numbers::pi / WAVELENGTH;
+  const auto amplitude = [&](std::size_t j, double t, double sign) {
+    const auto at = [&](std::size_t i) { return 0.5 * (field.amplitudeE[i] + sign * field.amplitudeH[i]); };
+    return at(j) + t * (at(j + 1) - at(j));
+  };
   const auto transform = [&](double u) {
     double sum = 0.0;
     std::size_t first = 0;
@@ -310,8 +315,8 @@ TEST(ApertureFieldOfATable, ItsStepIsKeptAndThePatternIsTheIntegral) {
         const auto above = std::upper_bound(field.rho.begin() + first, field.rho.begin() + last, rho);
         const std::size_t j = std::min<std::size_t>(static_cast<std::size_t>(above - field.rho.begin()), last) - 1;
         const double t = (rho - field.rho[j]) / (field.rho[j + 1] - field.rho[j]);
-        const double a = field.amplitudeE[j] + t * (field.amplitudeE[j + 1] - field.amplitudeE[j]);
-        return a * std::cyl_bessel_j(0.0, k * rho * u) * rho;
+        const double x = k * rho * u;
+        return (amplitude(j, t, 1.0) * std::cyl_bessel_j(0.0, x) - amplitude(j, t, -1.0) * std::cyl_bessel_j(2.0, x)) * rho;
       }, field.rho[first], field.rho[last]);
       first = i;
     }
@@ -357,10 +362,10 @@ TEST(Analysis, WarnsOutsideTheModelsValidity) {
     std::vector<const char*> says;  // a piece of each warning expected
   };
   const Case cases[] = {
-      {"20 wavelengths, feed 7 away", 10.0, 10.0, 300.0, {}},
-      {"2 wavelengths, feed 0.7 away", 10.0, 10.0, 30.0,
+      {"20 wavelengths, feed 10 away", 10.0, 10.0, 300.0, {}},
+      {"2 wavelengths, feed 1 away", 10.0, 10.0, 30.0,
        {"wavelengths across, below 5", "wavelengths from the lens, below 3"}},
-      {"a feed-side face seen at 80 deg", 10.0, 10.15, 300.0, {"deg of incidence"}},
+      {"a feed-side face 1.7 from the feed, its rim at 80 deg", 10.0, 1.7, 600.0, {"deg of incidence"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
