@@ -28,7 +28,7 @@ namespace {
 // Whether a figure's name is one of the far-field columns --patterns adds.
 bool isFarFieldFigure(std::string name) {
   std::replace(name.begin(), name.end(), '-', '_');
-  for (const char* key : {"hpbw_e", "hpbw_h", "sidelobe_e", "sidelobe_h", "sidelobe", "cross_peak"}) {
+  for (const char* key : {"hpbw_e", "hpbw_h", "sidelobe_e", "sidelobe_h", "sidelobe", "peak_sidelobe", "cross_peak"}) {
     if (name == key || name.rfind(std::string(key) + "_", 0) == 0) return true;
   }
   return false;

@@ -36,6 +36,11 @@ CVec3 feedField(const FeedPlacement& placement, Vec3 d, double k) {
   return along - (std::sqrt(p.h) * s * turn) * phiUnit(phi);
 }
 
+FeedPhase phaseOf(const radiation::Feed& feed) {
+  if (!feed.table || feed.table->ePlanePhaseDeg.empty()) return {};
+  return {feed.table->thetaDeg, feed.table->ePlanePhaseDeg, feed.table->hPlanePhaseDeg};
+}
+
 double feedPower(const radiation::FeedPattern& pattern) {
   // pi * integral of (P_E + P_H) sin(theta) over [0, reach], composite Gauss-Legendre.
   constexpr double NODE[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};

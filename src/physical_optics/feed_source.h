@@ -36,6 +36,10 @@ struct FeedPlacement {
 // free-space wavenumber in radians per design unit.
 CVec3 feedField(const FeedPlacement& placement, Vec3 direction, double k);
 
+// The measured phase of a table feed (its e_plane_phase_deg and
+// h_plane_phase_deg columns); empty for the analytic models and tables without.
+FeedPhase phaseOf(const radiation::Feed& feed);
+
 // Power the feed radiates over the whole sphere (the scale of |e|^2 above).
 double feedPower(const radiation::FeedPattern& pattern);
 

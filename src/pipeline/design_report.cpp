@@ -70,9 +70,12 @@ void patternFigures(const radiation::PatternFigures& f, const std::string& at, r
   const std::pair<const char*, const std::optional<double>*> levels[] = {
       {"First sidelobe, E-plane", &f.sidelobeEDb},
       {"First sidelobe, H-plane", &f.sidelobeHDb},
+      {"Peak sidelobe, E-plane", &f.peakSidelobeEDb},
+      {"Peak sidelobe, H-plane", &f.peakSidelobeHDb},
       {"Cross-polar peak (45\u00b0 plane)", &f.crossPeakDb}};
-  const char* levelKeys[] = {"/pattern/sidelobe_e_db", "/pattern/sidelobe_h_db", "/pattern/cross_peak_db"};
-  for (std::size_t k = 0; k < 3; ++k) {
+  const char* levelKeys[] = {"/pattern/sidelobe_e_db", "/pattern/sidelobe_h_db", "/pattern/peak_sidelobe_e_db",
+                             "/pattern/peak_sidelobe_h_db", "/pattern/cross_peak_db"};
+  for (std::size_t k = 0; k < std::size(levelKeys); ++k) {
     if (*levels[k].second) feed.figures.push_back({levels[k].first, **levels[k].second, 2, "dB", at + levelKeys[k]});
   }
 }

@@ -16,6 +16,16 @@ namespace {
 constexpr int64_t FIRST_SAMPLES = 33;            // 2^k + 1, so that every other sample is a sampling too
 constexpr int64_t LAST_SAMPLES = 65537;
 constexpr double WARNING_MARGIN_DEG = 2.0;       // closeness to total internal reflection worth a warning
+// Where the models behind the budget and the aperture integral stop being
+// trustworthy: an aperture too small for a far field built from its plane
+// alone, a feed in the lens's near field (its pattern is a far-field one), a
+// grazing ray on the feed-side face (Fresnel of a plane wave on a plane).
+constexpr double LEAST_APERTURE_WAVELENGTHS = 5.0;
+constexpr double LEAST_FEED_DISTANCE_WAVELENGTHS = 3.0;
+constexpr double LARGEST_FEED_INCIDENCE_DEG = 75.0;
+// A change between neighbouring radii of the aperture field above this share
+// of its strongest amplitude is a step the sampling does not resolve.
+constexpr double UNRESOLVED_STEP_SHARE = 0.5;
 
 // What the analysis needs of the request, in the design's units.
 struct Setup {
@@ -33,6 +43,8 @@ struct Ray {
   PolarisedTransmission faces;  // power through both faces
   double keep = 1.0;            // share left after the dielectric loss
   double outerMarginDeg = 0.0;  // how far short of total internal reflection at the outer face
+  double feedDistance = 0.0;    // from the feed to the feed-side face
+  double innerIncidenceDeg = 0.0;
 };
 
 struct Direction {
@@ -75,6 +87,8 @@ std::vector<Ray> traceRays(const lens::Design& design, const Setup& setup) {
     ray.faces = {inner.te * outer.te, inner.tm * outer.tm};
     if (setup.lossTangent > 0.0) ray.keep = dielectricKeep(n, setup.lossTangent, s.pathLength, *setup.wavelength);
     ray.outerMarginDeg = criticalDeg - std::acos(cosOuter) / numeric::DEGREE;
+    ray.feedDistance = feedDistance;
+    ray.innerIncidenceDeg = std::acos(cosInner) / numeric::DEGREE;
   }
   return rays;
 }
@@ -117,24 +131,96 @@ struct Figures {
   double taper = 0.0, illuminationTaper = 0.0, apertureTaper = 0.0, reflection = 0.0, dielectric = 0.0;
 };
 
+// What one ray carries to the aperture: the transmitted amplitudes and the
+// spread of the ray tube (sin(theta) |dtheta/drho| / rho).
+struct RayField {
+  double aE = 0.0, aH = 0.0, spread = 0.0;
+};
+
+// The cubic through two rays with their slopes along r, at t in [0, 1].
+double hermite(double y0, double y1, double slope0, double slope1, double h, double t) {
+  const double t2 = t * t, t3 = t2 * t;
+  return (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * h * slope0 + (3 * t2 - 2 * t3) * y1 + (t3 - t2) * h * slope1;
+}
+
+// The field just inside the feed's reach, where it steps to nothing, when the
+// reach falls between rays j and j + 1: the radius and the inside value.
+struct Step {
+  std::size_t after = 0;  // the ray before the step
+  double rho = 0.0;
+  double aE = 0.0, aH = 0.0;
+};
+
+std::optional<Step> stepAtReach(const std::vector<Ray>& rays, std::size_t stride, double h, const FeedPattern& pattern,
+                                const std::vector<double>& thetaSlope, const std::vector<double>& rhoSlope,
+                                const std::vector<RayField>& fields) {
+  const double reach = pattern.reachRad();
+  const std::size_t M = fields.size();
+  const auto theta = [&](std::size_t j) { return rays[j * stride].theta; };
+  if (!(reach > theta(0) && reach < theta(M - 1))) return std::nullopt;
+  std::size_t j = 0;
+  while (theta(j + 1) <= reach) ++j;
+  // theta rises along r: bisect its cubic for the radius where it meets the reach.
+  double low = 0.0, high = 1.0;
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    const double t = 0.5 * (low + high);
+    (hermite(theta(j), theta(j + 1), thetaSlope[j], thetaSlope[j + 1], h, t) <= reach ? low : high) = t;
+  }
+  // Kept clear of the rays themselves: each side of the step keeps two distinct radii.
+  const double t = std::clamp(0.5 * (low + high), 1e-6, 1.0 - 1e-6);
+  const Ray& a = rays[j * stride];
+  const Ray& b = rays[(j + 1) * stride];
+  const auto linear = [t](double x, double y) { return x + t * (y - x); };
+  const double spread = linear(fields[j].spread, fields[j + 1].spread);
+  const double keep = linear(a.keep, b.keep);
+  const PlanePower p = pattern.power(reach);
+  Step step;
+  step.after = j;
+  step.rho = hermite(a.rho, b.rho, rhoSlope[j], rhoSlope[j + 1], h, t);
+  step.aE = std::sqrt(p.e * linear(a.faces.tm, b.faces.tm) * keep * spread);
+  step.aH = std::sqrt(p.h * linear(a.faces.te, b.faces.te) * keep * spread);
+  return step;
+}
+
+// The transmitted field on the rays, with the phase of the feed's field where
+// it has one and the step where its pattern ends inside the lens.
+void fillField(const std::vector<Ray>& rays, std::size_t stride, const FeedPattern& pattern,
+               const std::vector<RayField>& fields, const std::optional<Step>& step, ApertureField& field) {
+  field = {};
+  const bool phased = pattern.hasPhase();
+  const auto add = [&](double rho, double aE, double aH, double theta) {
+    field.rho.push_back(rho);
+    field.amplitudeE.push_back(aE);
+    field.amplitudeH.push_back(aH);
+    if (!phased) return;
+    const PlanePhase phase = pattern.phase(theta);
+    field.phase.push_back(phase.e);
+    field.phaseH.push_back(phase.h);
+  };
+  for (std::size_t j = 0; j < fields.size(); ++j) {
+    const Ray& ray = rays[j * stride];
+    add(ray.rho, fields[j].aE, fields[j].aH, ray.theta);
+    if (step && step->after == j) {
+      add(step->rho, step->aE, step->aH, pattern.reachRad());
+      add(step->rho, 0.0, 0.0, pattern.reachRad());
+    }
+  }
+}
+
 Figures figuresOf(const std::vector<Ray>& rays, std::size_t stride, double step, const FeedPattern& pattern,
                   ApertureField* field) {
   const double h = step * static_cast<double>(stride);
   const std::size_t M = (rays.size() - 1) / stride + 1;
   const auto thetaSlope = oddDerivative(rays, stride, h, [](const Ray& r) { return r.theta; });
   const auto rhoSlope = oddDerivative(rays, stride, h, [](const Ray& r) { return r.rho; });
+  const bool phased = pattern.hasPhase();
   // Sums over r of: power on the lens, through the faces, out of the lens;
-  // the aperture integrals of a and a^2 (rho drho = rho rho' dr), transmitted
-  // and as illuminated.
+  // the aperture integrals of a (with its phase) and a^2 (rho drho = rho
+  // rho' dr), transmitted and as illuminated.
   double onLens = 0.0, throughFaces = 0.0, out = 0.0;
-  double sumA = 0.0, sumA2 = 0.0, sumI = 0.0, sumI2 = 0.0;
+  double sumARe = 0.0, sumAIm = 0.0, sumA2 = 0.0, sumI = 0.0, sumI2 = 0.0;
   double strongest = 0.0, weakest = std::numeric_limits<double>::infinity();
-  if (field) {
-    field->rho.resize(M);
-    field->amplitudeE.resize(M);
-    field->amplitudeH.resize(M);
-    field->phase.clear();
-  }
+  std::vector<RayField> fields(M);
   for (std::size_t j = 0; j < M; ++j) {
     const Ray& ray = rays[j * stride];
     const double w = simpsonWeight(j, M, h);
@@ -149,22 +235,28 @@ Figures figuresOf(const std::vector<Ray>& rays, std::size_t stride, double step,
     out += w * (pe + ph) * tube;
     const double aE = std::sqrt(pe * spread), aH = std::sqrt(ph * spread);
     const double iE = std::sqrt(p.e * spread), iH = std::sqrt(p.h * spread);
-    sumA += w * (aE + aH) * area;
+    if (phased) {
+      const PlanePhase phase = pattern.phase(ray.theta);
+      sumARe += w * (aE * std::cos(phase.e) + aH * std::cos(phase.h)) * area;
+      sumAIm += w * (aE * std::sin(phase.e) + aH * std::sin(phase.h)) * area;
+    } else {
+      sumARe += w * (aE + aH) * area;
+    }
     sumA2 += w * (aE * aE + aH * aH) * area;
     sumI += w * (iE + iH) * area;
     sumI2 += w * (iE * iE + iH * iH) * area;
     const double density = (iE * iE + iH * iH) / 2.0;
     strongest = std::max(strongest, density);
     weakest = std::min(weakest, density);
-    if (field) {
-      field->rho[j] = ray.rho;
-      field->amplitudeE[j] = aE;
-      field->amplitudeH[j] = aH;
-    }
+    fields[j] = {aE, aH, spread};
+  }
+  if (field) {
+    const auto reachStep = stepAtReach(rays, stride, h, pattern, thetaSlope, rhoSlope, fields);
+    fillField(rays, stride, pattern, fields, reachStep, *field);
   }
   const double rim2 = std::pow(rays.back().rho, 2);
   Figures figures;
-  figures.taper = toDb(sumA * sumA / (rim2 * sumA2));
+  figures.taper = toDb((sumARe * sumARe + sumAIm * sumAIm) / (rim2 * sumA2));
   figures.illuminationTaper = toDb(sumI * sumI / (rim2 * sumI2));
   figures.apertureTaper = weakest > 0.0 ? toDb(strongest / weakest) : std::numeric_limits<double>::infinity();
   figures.reflection = toDb(throughFaces / onLens);
@@ -219,6 +311,49 @@ void warnNearCritical(const std::vector<Ray>& rays, std::vector<std::string>& wa
       "rays from radius {:.6g} to {:.6g} meet the outer face within {:.0f} deg of total internal reflection "
       "(closest {:.2f} deg short, at radius {:.6g})",
       first->r, last->r, WARNING_MARGIN_DEG, std::max(0.0, closest->outerMarginDeg), closest->r));
+}
+
+// Lines for a lens outside the range where the analysis holds.
+void warnOutsideValidity(const std::vector<Ray>& rays, const std::optional<double>& wavelength,
+                         std::vector<std::string>& warnings) {
+  if (wavelength) {
+    const double across = 2.0 * rays.back().rho / *wavelength;
+    if (across < LEAST_APERTURE_WAVELENGTHS) {
+      warnings.push_back(fmt::format("the aperture is {:.3g} wavelengths across, below {:.0f}: the aperture "
+                                     "integral and the budget are rough estimates", across,
+                                     LEAST_APERTURE_WAVELENGTHS));
+    }
+    const auto nearest = std::ranges::min_element(rays, {}, &Ray::feedDistance);
+    const double distance = nearest->feedDistance / *wavelength;
+    if (distance < LEAST_FEED_DISTANCE_WAVELENGTHS) {
+      warnings.push_back(fmt::format("the feed is {:.3g} wavelengths from the lens, below {:.0f}: the lens is in "
+                                     "its near field, where its pattern does not hold", distance,
+                                     LEAST_FEED_DISTANCE_WAVELENGTHS));
+    }
+  }
+  const auto steepest = std::ranges::max_element(rays, {}, &Ray::innerIncidenceDeg);
+  if (steepest->innerIncidenceDeg > LARGEST_FEED_INCIDENCE_DEG) {
+    warnings.push_back(fmt::format("rays meet the feed-side face at up to {:.1f} deg of incidence (at radius {:.6g}), "
+                                   "beyond {:.0f} deg: its transmission is uncertain there",
+                                   steepest->innerIncidenceDeg, steepest->r, LARGEST_FEED_INCIDENCE_DEG));
+  }
+}
+
+// A line for a jump of the aperture field between neighbouring radii (not a
+// step it marks) that the sampling does not resolve.
+void warnUnresolvedStep(const ApertureField& field, std::size_t feedIndex, std::vector<std::string>& warnings) {
+  double strongest = 0.0;
+  for (std::size_t i = 0; i < field.rho.size(); ++i) strongest = std::max({strongest, field.amplitudeE[i], field.amplitudeH[i]});
+  for (std::size_t i = 1; i < field.rho.size(); ++i) {
+    if (field.rho[i] == field.rho[i - 1]) continue;
+    const double jump = std::max(std::fabs(field.amplitudeE[i] - field.amplitudeE[i - 1]),
+                                 std::fabs(field.amplitudeH[i] - field.amplitudeH[i - 1]));
+    if (!(jump > UNRESOLVED_STEP_SHARE * strongest)) continue;
+    warnings.push_back(fmt::format("feed {}: the aperture field jumps by {:.0f} % of its peak between radii {:.6g} "
+                                   "and {:.6g}, a step the sampling does not resolve", feedIndex + 1,
+                                   100.0 * jump / strongest, field.rho[i - 1], field.rho[i]));
+    return;
+  }
 }
 
 std::optional<std::string> setUp(const lens::LensRequest& lens, const AnalysisRequest& request, Setup& setup) {
@@ -340,6 +475,7 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
   analysis.edgeAngleDeg = sampled.rays.back().theta / numeric::DEGREE;
   analysis.diameter = 2.0 * sampled.rays.back().rho;
   warnNearCritical(sampled.rays, analysis.warnings);
+  warnOutsideValidity(sampled.rays, setup.wavelength, analysis.warnings);
 
   // The field for a pattern, on a sampling at least as fine as asked.
   Sampled forField;
@@ -357,7 +493,10 @@ Analysis analyse(const lens::LensRequest& lens, const AnalysisRequest& request) 
     FeedAnalysis result;
     result.feed = request.feeds[f];
     const Figures& fig = figures[f];
-    if (request.wantField) figuresOf(fieldRays->rays, 1, fieldRays->step, *result.feed.pattern, &result.field);
+    if (request.wantField) {
+      figuresOf(fieldRays->rays, 1, fieldRays->step, *result.feed.pattern, &result.field);
+      warnUnresolvedStep(result.field, f, analysis.warnings);
+    }
     const double spillover = toDb(spilloverShare(*result.feed.pattern, sampled.rays.back().theta));
     result.budgetDb = {fig.taper, spillover, fig.reflection, fig.dielectric,
                        fig.taper + spillover + fig.reflection + fig.dielectric};

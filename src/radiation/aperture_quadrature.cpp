@@ -114,38 +114,68 @@ GaussRule gaussLegendre(int count) {
   return rule;
 }
 
+namespace {
+
+// Panels for a piece of the field: a wavelength of radius and a turn of the
+// phase each at most, and the piece's share of the minimum count.
+int panelsOf(const ApertureField& field, FieldPiece piece, double wavelength) {
+  const double start = field.rho[piece.first], end = field.rho[piece.last];
+  const double share = (end - start) / (field.rho.back() - field.rho.front());
+  const auto slice = [&](const std::vector<double>& phase) {
+    return phase.empty() ? std::vector<double>()
+                         : std::vector<double>(phase.begin() + piece.first, phase.begin() + piece.last + 1);
+  };
+  const double turning = std::max(phaseTurning(slice(field.phase)), phaseTurning(slice(field.phaseH)));
+  const double periods = (end - start) / wavelength + turning / (2.0 * std::numbers::pi);
+  const int least = std::max(1, static_cast<int>(std::ceil(ApertureQuadrature::MIN_PANELS * share - 1e-9)));
+  return std::max(least, static_cast<int>(std::ceil(periods)));
+}
+
+std::vector<double> part(const std::vector<double>& values, FieldPiece piece) {
+  return {values.begin() + static_cast<std::ptrdiff_t>(piece.first),
+          values.begin() + static_cast<std::ptrdiff_t>(piece.last) + 1};
+}
+
+}  // namespace
+
 ApertureQuadrature::ApertureQuadrature(const ApertureField& field, double wavelength)
     : wavenumber_(2.0 * std::numbers::pi / wavelength),
       bessel_(2.0 * std::numbers::pi / wavelength * field.rho.back()) {
-  const double start = field.rho.front(), end = field.rho.back();
-  const double periods = (end - start) / wavelength + phaseTurning(field.phase) / (2.0 * std::numbers::pi);
-  const int panels = std::max(MIN_PANELS, static_cast<int>(std::ceil(periods)));
-  const GaussRule rule = gaussLegendre(NODES_PER_PANEL);
-  const double width = (end - start) / panels;
-  std::vector<double> weights;
-  for (int p = 0; p < panels; ++p) {
-    const double middle = start + (p + 0.5) * width;
-    for (int q = 0; q < NODES_PER_PANEL; ++q) {
-      rho_.push_back(middle + 0.5 * width * rule.nodes[q]);
-      weights.push_back(0.5 * width * rule.weights[q] * rho_.back());
-    }
-  }
   // a0 and a2 times exp(j phase), as real and imaginary parts: no phase to unwrap.
   const std::size_t count = field.rho.size();
   std::vector<double> c0Re(count), c0Im(count), c2Re(count), c2Im(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const double phase = field.phase.empty() ? 0.0 : field.phase[i];
-    const double a0 = 0.5 * (field.amplitudeE[i] + field.amplitudeH[i]);
-    const double a2 = 0.5 * (field.amplitudeE[i] - field.amplitudeH[i]);
-    c0Re[i] = a0 * std::cos(phase);
-    c0Im[i] = a0 * std::sin(phase);
-    c2Re[i] = a2 * std::cos(phase);
-    c2Im[i] = a2 * std::sin(phase);
+    const double phaseE = field.phase.empty() ? 0.0 : field.phase[i];
+    const double phaseH = field.phaseH.empty() ? phaseE : field.phaseH[i];
+    const double eRe = 0.5 * field.amplitudeE[i] * std::cos(phaseE), eIm = 0.5 * field.amplitudeE[i] * std::sin(phaseE);
+    const double hRe = 0.5 * field.amplitudeH[i] * std::cos(phaseH), hIm = 0.5 * field.amplitudeH[i] * std::sin(phaseH);
+    c0Re[i] = eRe + hRe;
+    c0Im[i] = eIm + hIm;
+    c2Re[i] = eRe - hRe;
+    c2Im[i] = eIm - hIm;
   }
-  w0Re_ = resample(field.rho, c0Re, rho_);
-  w0Im_ = resample(field.rho, c0Im, rho_);
-  w2Re_ = resample(field.rho, c2Re, rho_);
-  w2Im_ = resample(field.rho, c2Im, rho_);
+  // Each smooth piece on panels of its own, its own spline through its samples.
+  const GaussRule rule = gaussLegendre(NODES_PER_PANEL);
+  std::vector<double> weights;
+  for (const FieldPiece piece : smoothPieces(field.rho)) {
+    const double start = field.rho[piece.first], end = field.rho[piece.last];
+    const int panels = panelsOf(field, piece, wavelength);
+    const double width = (end - start) / panels;
+    std::vector<double> nodes;
+    for (int p = 0; p < panels; ++p) {
+      const double middle = start + (p + 0.5) * width;
+      for (int q = 0; q < NODES_PER_PANEL; ++q) {
+        nodes.push_back(middle + 0.5 * width * rule.nodes[q]);
+        weights.push_back(0.5 * width * rule.weights[q] * nodes.back());
+      }
+    }
+    const std::vector<double> rho = part(field.rho, piece);
+    for (auto [values, target] : {std::pair{&c0Re, &w0Re_}, {&c0Im, &w0Im_}, {&c2Re, &w2Re_}, {&c2Im, &w2Im_}}) {
+      const std::vector<double> resampled = resample(rho, part(*values, piece), nodes);
+      target->insert(target->end(), resampled.begin(), resampled.end());
+    }
+    rho_.insert(rho_.end(), nodes.begin(), nodes.end());
+  }
   double sum = 0.0;
   for (std::size_t j = 0; j < rho_.size(); ++j) {
     // a_E^2 + a_H^2 = 2 (|a0|^2 + |a2|^2)

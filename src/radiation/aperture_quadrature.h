@@ -2,7 +2,8 @@
 // Gauss-Legendre panels. The field is resampled once, by the not-a-knot cubic
 // spline through its samples, onto panels no wider than one period of the
 // Bessel functions' oscillation at u = 1 (a wavelength) and no wider than a
-// turn of the field's own phase, eight nodes each; every u then costs one
+// turn of the field's own phase, eight nodes each, each smooth piece between
+// the field's steps on panels and a spline of its own; every u then costs one
 // table look-up of J0 and J2 per node. Eight nodes over one period integrate
 // the oscillation to about 1e-6 of the beam's amplitude (the rule is exact
 // for polynomials of degree 15).

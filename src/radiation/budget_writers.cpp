@@ -120,6 +120,8 @@ std::string patternSummary(const PatternFigures& f) {
   figure("Half-power beamwidth H:", f.hpbwHDeg, 3, " deg");
   figure("First sidelobe E:", f.sidelobeEDb, 2, " dB");
   figure("First sidelobe H:", f.sidelobeHDb, 2, " dB");
+  figure("Peak sidelobe E:", f.peakSidelobeEDb, 2, " dB");
+  figure("Peak sidelobe H:", f.peakSidelobeHDb, 2, " dB");
   figure("Cross-polar peak (45 deg):", f.crossPeakDb, 2, " dB");
   return out;
 }

@@ -27,7 +27,7 @@ std::string analysisSummary(const Analysis& analysis, const BudgetContext& conte
 // terms, directivity and realised gain (or why they are left out).
 std::string feedSummary(const FeedAnalysis& feed, const Analysis& analysis, const BudgetContext& context);
 
-// The lines of a feed's far field: beamwidths, first sidelobes, cross-polar peak.
+// The lines of a feed's far field: beamwidths, first and peak sidelobes, cross-polar peak.
 std::string patternSummary(const PatternFigures& figures);
 
 // The design (printed samples) and the analysis as one JSON document:
@@ -35,7 +35,7 @@ std::string patternSummary(const PatternFigures& figures);
 // gain_dbi (null where left out). Infinite figures are null.
 nlohmann::ordered_json designJson(const lens::Design& design, const Analysis& analysis, const BudgetContext& context);
 
-// Adds pattern.{hpbw_e_deg, hpbw_h_deg, sidelobe_e_db, sidelobe_h_db,
+// Adds pattern.{hpbw_e_deg, hpbw_h_deg, sidelobe_e_db, sidelobe_h_db, peak_sidelobe_*,
 // cross_peak_db, directivity_dbi, ...} to each entry of feeds[], and the
 // field sampling to analysis.
 void addPatterns(nlohmann::ordered_json& document, const DesignPatterns& patterns);

@@ -20,7 +20,8 @@ bool close(const std::optional<double>& a, const std::optional<double>& b, doubl
 bool settled(const PatternFigures& a, const PatternFigures& b) {
   return std::fabs(a.directivityDbi - b.directivityDbi) <= DB_TOLERANCE && close(a.hpbwEDeg, b.hpbwEDeg, DEG_TOLERANCE) &&
          close(a.hpbwHDeg, b.hpbwHDeg, DEG_TOLERANCE) && close(a.sidelobeEDb, b.sidelobeEDb, DB_TOLERANCE) &&
-         close(a.sidelobeHDb, b.sidelobeHDb, DB_TOLERANCE) && close(a.crossPeakDb, b.crossPeakDb, DB_TOLERANCE);
+         close(a.sidelobeHDb, b.sidelobeHDb, DB_TOLERANCE) && close(a.crossPeakDb, b.crossPeakDb, DB_TOLERANCE) &&
+         close(a.peakSidelobeEDb, b.peakSidelobeEDb, DB_TOLERANCE) && close(a.peakSidelobeHDb, b.peakSidelobeHDb, DB_TOLERANCE);
 }
 
 }  // namespace

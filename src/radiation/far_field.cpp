@@ -119,8 +119,17 @@ double crossing(const Pattern& pattern, Cut cut, double level, double above, dou
 
 struct CutFigures {
   double peak = 0.0;
-  std::optional<double> beamwidthDeg, sidelobeDb;
+  std::optional<double> beamwidthDeg, sidelobeDb, peakSidelobeDb;
 };
+
+// The highest sample from `first` on, refined where it is a lobe inside the cut.
+double highestFrom(const Pattern& pattern, const SearchGrid& grid, Cut cut, std::size_t first) {
+  std::size_t best = first;
+  for (std::size_t i = first + 1; i < grid.gains.size(); ++i) {
+    if (grid.gains[i].of(cut) > grid.gains[best].of(cut)) best = i;
+  }
+  return best == first ? grid.gains[best].of(cut) : refinedMaximum(pattern, grid, cut, best);
+}
 
 CutFigures cutFigures(const Pattern& pattern, const SearchGrid& grid, Cut cut) {
   const std::size_t top = largestSample(grid, cut), count = grid.thetaDeg.size();
@@ -132,16 +141,29 @@ CutFigures cutFigures(const Pattern& pattern, const SearchGrid& grid, Cut cut) {
   if (i == count) return figures;
   figures.beamwidthDeg =
       2.0 * crossing(pattern, cut, HALF_POWER * figures.peak, grid.thetaDeg[i - 1], grid.thetaDeg[i]);
-  // The first null, then the first lobe after it.
+  // The main beam ends at its first minimum; the first lobe follows it, the
+  // peak sidelobe is the highest level anywhere beyond it.
   while (i + 1 < count && g(i + 1) <= g(i)) ++i;
+  if (i + 1 >= count) return figures;
+  const double highest = highestFrom(pattern, grid, cut, i);
+  if (highest > 0.0) figures.peakSidelobeDb = 10.0 * std::log10(highest / figures.peak);
   while (i + 1 < count && g(i + 1) > g(i)) ++i;
   if (i + 1 >= count) return figures;
   const double lobe = refinedMaximum(pattern, grid, cut, i);
   if (lobe > 0.0) figures.sidelobeDb = 10.0 * std::log10(lobe / figures.peak);
+  // Both refined apart: the first lobe is never above the peak sidelobe.
+  if (figures.sidelobeDb && figures.peakSidelobeDb) {
+    figures.peakSidelobeDb = std::max(*figures.peakSidelobeDb, *figures.sidelobeDb);
+  }
   return figures;
 }
 
 }  // namespace
+
+std::optional<double> PatternFigures::peakSidelobeDb() const {
+  if (!peakSidelobeEDb || !peakSidelobeHDb) return peakSidelobeEDb ? peakSidelobeEDb : peakSidelobeHDb;
+  return std::max(*peakSidelobeEDb, *peakSidelobeHDb);
+}
 
 std::vector<double> thetaGrid(double thetaStepDeg) {
   std::vector<double> theta;
@@ -159,7 +181,7 @@ std::string electricalSizeProblem(const ApertureField& field, double wavelength)
                   across, MAX_WAVELENGTHS_ACROSS);
     return text;
   }
-  const double turns = phaseTurning(field.phase) / (2.0 * std::numbers::pi);
+  const double turns = std::max(phaseTurning(field.phase), phaseTurning(field.phaseH)) / (2.0 * std::numbers::pi);
   if (!(turns <= MAX_PHASE_TURNS)) {
     std::snprintf(text, sizeof text, "the phase turns %.6g times across the aperture; at most %.0f can be computed",
                   turns, MAX_PHASE_TURNS);
@@ -200,6 +222,8 @@ FarField farField(const ApertureField& field, double wavelength, double thetaSte
   figures.hpbwHDeg = h.beamwidthDeg;
   figures.sidelobeEDb = e.sidelobeDb;
   figures.sidelobeHDb = h.sidelobeDb;
+  figures.peakSidelobeEDb = e.peakSidelobeDb;
+  figures.peakSidelobeHDb = h.peakSidelobeDb;
   const double cross = refinedMaximum(pattern, grid, Cut::Cross, largestSample(grid, Cut::Cross));
   if (cross > 0.0) figures.crossPeakDb = 10.0 * std::log10(cross / peak);
   return result;

@@ -44,6 +44,12 @@ struct PatternFigures {
   double apertureDiameter = 0.0;  // 2 rho_max, in the unit of rho
   std::optional<double> hpbwEDeg, hpbwHDeg;        // full -3 dB width; none if the cut stays above
   std::optional<double> sidelobeEDb, sidelobeHDb;  // first sidelobe over the peak, dB (negative); none without a null
+  // The highest level outside the main beam, over the peak, dB: anywhere from
+  // the main beam's end (the first minimum past the half-power angle) to 90
+  // deg, so a third lobe above a low first one is the one reported. None
+  // without a minimum.
+  std::optional<double> peakSidelobeEDb, peakSidelobeHDb;
+  std::optional<double> peakSidelobeDb() const;  // the higher of both planes (either, when one has none)
   std::optional<double> crossPeakDb;               // cross-polar peak over the co-polar peak; none if no cross-polar field
 };
 

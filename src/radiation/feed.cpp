@@ -18,6 +18,8 @@ namespace {
 
 // Levels of a table: their powers, squared and summed, stay finite.
 constexpr double MAX_TABLE_DB = 300.0;
+// Phases of a table, unwrapped: a few hundred turns is more than any horn shows.
+constexpr double MAX_PHASE_DEG = 100000.0;
 
 double fromDb(double db) { return std::pow(10.0, db / 10.0); }
 
@@ -66,12 +68,13 @@ class GaussPattern final : public FeedPattern {
 
 // Slopes of the monotone piecewise cubic (Fritsch and Carlson) through the
 // points: no value between two rows leaves the range of those rows, so a
-// measured null or shoulder is not turned into a spurious lobe.
+// measured null or shoulder is not turned into a spurious lobe. The first
+// point is on the axis, where a pattern of revolution is even in theta.
 std::vector<double> monotoneSlopes(const std::vector<double>& x, const std::vector<double>& y) {
   const std::size_t N = x.size();
   std::vector<double> secant(N - 1), slope(N, 0.0);
   for (std::size_t i = 0; i + 1 < N; ++i) secant[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
-  slope[0] = secant[0];
+  // No slope on the axis (slope[0] = 0): the pattern is even in theta there.
   slope[N - 1] = secant[N - 2];
   for (std::size_t i = 1; i + 1 < N; ++i) {
     if (secant[i - 1] * secant[i] <= 0.0) continue;
@@ -91,17 +94,32 @@ class TablePattern final : public FeedPattern {
     h_ = table.hPlaneDb;
     eSlope_ = monotoneSlopes(theta_, e_);
     hSlope_ = monotoneSlopes(theta_, h_);
+    for (double p : table.ePlanePhaseDeg) ePhase_.push_back(p * numeric::DEGREE);
+    for (double p : table.hPlanePhaseDeg) hPhase_.push_back(p * numeric::DEGREE);
+    if (hasPhase()) {
+      ePhaseSlope_ = monotoneSlopes(theta_, ePhase_);
+      hPhaseSlope_ = monotoneSlopes(theta_, hPhase_);
+    }
   }
   PlanePower power(double theta) const override {
     if (!(theta >= 0.0 && theta <= theta_.back())) return {};
-    const auto upper = std::upper_bound(theta_.begin(), theta_.end(), theta);
-    const std::size_t i = upper == theta_.end() ? theta_.size() - 2
-                                                : static_cast<std::size_t>(upper - theta_.begin()) - 1;
+    const std::size_t i = intervalOf(theta);
     return {fromDb(hermite(i, theta, e_, eSlope_)), fromDb(hermite(i, theta, h_, hSlope_))};
   }
   double reachRad() const override { return theta_.back(); }
+  bool hasPhase() const override { return !ePhase_.empty(); }
+  PlanePhase phase(double theta) const override {
+    if (!hasPhase()) return {};
+    const double t = std::clamp(theta, 0.0, theta_.back());
+    const std::size_t i = intervalOf(t);
+    return {hermite(i, t, ePhase_, ePhaseSlope_), hermite(i, t, hPhase_, hPhaseSlope_)};
+  }
 
  private:
+  std::size_t intervalOf(double theta) const {
+    const auto upper = std::upper_bound(theta_.begin(), theta_.end(), theta);
+    return upper == theta_.end() ? theta_.size() - 2 : static_cast<std::size_t>(upper - theta_.begin()) - 1;
+  }
   double hermite(std::size_t i, double x, const std::vector<double>& y, const std::vector<double>& m) const {
     const double h = theta_[i + 1] - theta_[i], s = (x - theta_[i]) / h;
     const double s2 = s * s, s3 = s2 * s;
@@ -109,6 +127,7 @@ class TablePattern final : public FeedPattern {
            (s3 - s2) * h * m[i + 1];
   }
   std::vector<double> theta_, e_, h_, eSlope_, hSlope_;
+  std::vector<double> ePhase_, hPhase_, ePhaseSlope_, hPhaseSlope_;
 };
 
 // BW,LEVEL of the analytic models, or what was expected.
@@ -156,23 +175,40 @@ std::variant<FeedTable, std::string> readFeedTable(const std::string& text, cons
     return fileName + " line " + std::to_string(lineNumber) + ": " + expected + ", got '" + text::trimmed(line) + "'";
   };
   FeedTable table;
-  bool header = false;
+  bool header = false, phases = false;
+  const std::vector<std::string> levels{"theta_deg", "e_plane_db", "h_plane_db"};
+  std::vector<std::string> withPhases = levels;
+  withPhases.insert(withPhases.end(), {"e_plane_phase_deg", "h_plane_phase_deg"});
   while (std::getline(in, line)) {
     ++lineNumber;
     if (text::trimmed(line).empty()) continue;
     const std::vector<std::string> fields = text::splitCsv(line);
     if (!header) {
-      if (fields != std::vector<std::string>{"theta_deg", "e_plane_db", "h_plane_db"}) {
-        return refusal("the header theta_deg,e_plane_db,h_plane_db is expected");
+      if (fields != levels && fields != withPhases) {
+        return refusal("the header theta_deg,e_plane_db,h_plane_db (then optionally e_plane_phase_deg,"
+                       "h_plane_phase_deg) is expected");
       }
       header = true;
+      phases = fields == withPhases;
       continue;
     }
-    const bool three = fields.size() == 3;
-    const auto theta = three ? text::readNumber(fields[0]) : std::nullopt;
-    const auto e = three ? text::readNumber(fields[1]) : std::nullopt;
-    const auto h = three ? text::readNumber(fields[2]) : std::nullopt;
-    if (!theta || !e || !h) return refusal("three numbers theta_deg,e_plane_db,h_plane_db are expected");
+    const std::size_t columns = phases ? 5 : 3;
+    const bool complete = fields.size() == columns;
+    const auto theta = complete ? text::readNumber(fields[0]) : std::nullopt;
+    const auto e = complete ? text::readNumber(fields[1]) : std::nullopt;
+    const auto h = complete ? text::readNumber(fields[2]) : std::nullopt;
+    if (!theta || !e || !h) {
+      return refusal(phases ? "five numbers theta_deg,e_plane_db,h_plane_db,e_plane_phase_deg,h_plane_phase_deg are expected"
+                            : "three numbers theta_deg,e_plane_db,h_plane_db are expected");
+    }
+    if (phases) {
+      const auto ePhase = text::readNumber(fields[3]), hPhase = text::readNumber(fields[4]);
+      if (!ePhase || !hPhase || !(std::fabs(*ePhase) <= MAX_PHASE_DEG && std::fabs(*hPhase) <= MAX_PHASE_DEG)) {
+        return refusal("phases e_plane_phase_deg,h_plane_phase_deg from -100000 to 100000 degrees are expected");
+      }
+      table.ePlanePhaseDeg.push_back(*ePhase);
+      table.hPlanePhaseDeg.push_back(*hPhase);
+    }
     if (table.thetaDeg.empty() && *theta != 0.0) return refusal("a first angle of 0 degrees is expected");
     if (!table.thetaDeg.empty() && !(*theta > table.thetaDeg.back())) return refusal("an angle above the one before is expected");
     if (*theta > 180.0) return refusal("an angle of at most 180 degrees is expected");
@@ -210,6 +246,7 @@ Feed analyticFeed(const FeedText& text) {
 Feed tableFeed(FeedTable table, const std::string& fileName) {
   Feed feed{"table", 0.0, 0.0, 0.0, fileName, nullptr};
   feed.pattern = std::make_shared<TablePattern>(table);
+  feed.table = std::make_shared<const FeedTable>(std::move(table));
   return feed;
 }
 

@@ -11,9 +11,14 @@
 //   cosq:BW,LEVEL      cos^q(theta) for theta <= 90 deg, nothing behind,
 //                      q = LEVEL / (10 log10 cos(BW/2))
 //   gauss:BW,LEVEL     LEVEL * (theta / (BW/2))^2 dB over the whole sphere
-//   table:FILE.csv     theta_deg,e_plane_db,h_plane_db, interpolated in dB by a
-//                      monotone cubic (no overshoot between the rows), nothing
-//                      beyond the last angle
+//   table:FILE.csv     theta_deg,e_plane_db,h_plane_db[,e_plane_phase_deg,
+//                      h_plane_phase_deg], interpolated in dB (and degrees) by
+//                      a monotone cubic (no overshoot between the rows) with no
+//                      slope at the axis (the pattern is even in theta there),
+//                      nothing beyond the last angle. The phases keep a null's
+//                      sign reversal (a 180 deg step) and a real horn's
+//                      spherical-wave error; they are the phase of the field
+//                      each ray carries to the aperture.
 // Double precision throughout: the patterns feed integrals whose sums of many
 // small terms must be good to 0.001 dB.
 #pragma once
@@ -32,6 +37,11 @@ struct PlanePower {
   double h = 0.0;  // P_H
 };
 
+// The phase of the feed's field in both planes, radians.
+struct PlanePhase {
+  double e = 0.0, h = 0.0;
+};
+
 class FeedPattern {
  public:
   virtual ~FeedPattern() = default;
@@ -39,11 +49,16 @@ class FeedPattern {
   virtual PlanePower power(double thetaRad) const = 0;
   // The angle beyond which the feed radiates nothing (pi for most models).
   virtual double reachRad() const = 0;
+  // The field's phase at theta; the analytic models radiate in phase.
+  virtual bool hasPhase() const { return false; }
+  virtual PlanePhase phase(double /*thetaRad*/) const { return {}; }
 };
 
-// A measured or simulated pattern: theta from 0 rising strictly to at most 180.
+// A measured or simulated pattern: theta from 0 rising strictly to at most
+// 180; the phase columns are both empty or both as long as thetaDeg.
 struct FeedTable {
   std::vector<double> thetaDeg, ePlaneDb, hPlaneDb;
+  std::vector<double> ePlanePhaseDeg{}, hPlanePhaseDeg{};
 };
 
 struct Feed {
@@ -53,6 +68,7 @@ struct Feed {
   double exponent = 0.0;      // n of cos-half, q of cosq (others: 0)
   std::string file;           // table: the file it came from
   std::shared_ptr<const FeedPattern> pattern;
+  std::shared_ptr<const FeedTable> table{};  // table: its rows (for the physical-optics feed's phase)
   // Where the feed stands, in the design's unit: its reference point's offset
   // from the focus (x, y across the axis, z along it towards the lens), and
   // the axial distances of its E- and H-plane phase centres from that point

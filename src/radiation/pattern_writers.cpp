@@ -88,6 +88,8 @@ nlohmann::json figuresJson(const PatternFigures& f) {
   return {{"directivity_dbi", f.directivityDbi}, {"taper_efficiency", f.taperEfficiency},
           {"hpbw_e_deg", orNull(f.hpbwEDeg)},    {"hpbw_h_deg", orNull(f.hpbwHDeg)},
           {"sidelobe_e_db", orNull(f.sidelobeEDb)}, {"sidelobe_h_db", orNull(f.sidelobeHDb)},
+          {"peak_sidelobe_e_db", orNull(f.peakSidelobeEDb)}, {"peak_sidelobe_h_db", orNull(f.peakSidelobeHDb)},
+          {"peak_sidelobe_db", orNull(f.peakSidelobeDb())},
           {"cross_peak_db", orNull(f.crossPeakDb)}, {"aperture_diameter", f.apertureDiameter}};
 }
 
@@ -99,6 +101,8 @@ std::string figuresSummary(const PatternFigures& f) {
   append(out, "  Half-power beamwidth H:    {}\n", orNone(f.hpbwHDeg, 3, " deg"));
   append(out, "  First sidelobe E:          {}\n", orNone(f.sidelobeEDb, 2, " dB"));
   append(out, "  First sidelobe H:          {}\n", orNone(f.sidelobeHDb, 2, " dB"));
+  append(out, "  Peak sidelobe E:           {}\n", orNone(f.peakSidelobeEDb, 2, " dB"));
+  append(out, "  Peak sidelobe H:           {}\n", orNone(f.peakSidelobeHDb, 2, " dB"));
   append(out, "  Cross-polar peak (45 deg): {}\n", orNone(f.crossPeakDb, 2, " dB"));
   return out;
 }

@@ -12,12 +12,13 @@ namespace {
 constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
 
 // The far-field figures of a feed; the higher of the two planes' first
-// sidelobes is the sidelobe (either, when one plane has none).
+// sidelobes is the sidelobe (either, when one plane has none), the highest
+// lobe outside the main beam in either plane the peak sidelobe.
 void patternFigures(const radiation::PatternFigures& far, std::vector<double>& figures) {
   const double e = far.sidelobeEDb.value_or(NONE), h = far.sidelobeHDb.value_or(NONE);
   const double worse = std::isnan(e) ? h : std::isnan(h) ? e : std::max(e, h);
   figures.insert(figures.end(), {far.hpbwEDeg.value_or(NONE), far.hpbwHDeg.value_or(NONE), e, h, worse,
-                                 far.crossPeakDb.value_or(NONE)});
+                                 far.peakSidelobeDb().value_or(NONE), far.crossPeakDb.value_or(NONE)});
 }
 
 void lensFigures(const DesignCase& design, const lens::Dimensions& d, std::vector<double>& figures) {
@@ -63,6 +64,7 @@ std::vector<Column> designColumns(const DesignCase& design, const std::string& l
                                    {"sidelobe_e", "db"},
                                    {"sidelobe_h", "db"},
                                    {"sidelobe", "db"},
+                                   {"peak_sidelobe", "db"},
                                    {"cross_peak", "db"}});
   }
   return columns;
@@ -92,7 +94,7 @@ std::vector<Row> evaluate(const DesignCase& design) {
       if (f < run.patterns.feeds.size()) {
         patternFigures(run.patterns.feeds[f].figures, row.figures);
       } else {
-        row.figures.insert(row.figures.end(), 6, NONE);
+        row.figures.insert(row.figures.end(), 7, NONE);
       }
     }
     rows.push_back(std::move(row));

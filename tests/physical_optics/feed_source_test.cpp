@@ -48,6 +48,20 @@ TEST(FeedSource, PowerPolarisationAndPhaseOfEachPlane) {
   EXPECT_NEAR(std::abs(axis.y) + std::abs(axis.z), 0.0, 1e-15);
 }
 
+// A table's phase columns become the placed feed's measured phase; the
+// analytic models and tables without them bring none.
+TEST(FeedSource, TablePhaseColumnsReachThePlacedFeed) {
+  radiation::FeedTable table{{0.0, 30.0, 60.0}, {0.0, -3.0, -10.0}, {0.0, -2.0, -8.0}};
+  table.ePlanePhaseDeg = {0.0, 20.0, 180.0};
+  table.hPlanePhaseDeg = {0.0, -10.0, -40.0};
+  const FeedPhase phase = phaseOf(radiation::tableFeed(table, "horn.csv"));
+  EXPECT_EQ(phase.thetaDeg, table.thetaDeg);
+  EXPECT_EQ(phase.ePlaneDeg, table.ePlanePhaseDeg);
+  EXPECT_EQ(phase.hPlaneDeg, table.hPlanePhaseDeg);
+  EXPECT_TRUE(phaseOf(placed("cosq:60,-10").feed).thetaDeg.empty());
+  EXPECT_TRUE(phaseOf(radiation::tableFeed({{0.0, 30.0}, {0.0, -3.0}, {0.0, -3.0}}, "t.csv")).thetaDeg.empty());
+}
+
 TEST(FeedSource, PowerOverTheSphereIsTheClosedForm) {
   // pi int (P_E + P_H) sin(theta) dtheta: for cos^q(theta) up to 90 deg
   // 2 pi / (q + 1); for cos^n(theta / 2) over the sphere 8 pi / (n + 2).

@@ -4,10 +4,13 @@
 // carries, its polarisation, the warning near total internal reflection and
 // the convergence of the sampling.
 #include "radiation/analysis.h"
+#include "radiation/far_field.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <functional>
 #include <numbers>
 #include <thread>
@@ -266,6 +269,121 @@ TEST(Analysis, RefusesWhatItCannotAnalyse) {
   EXPECT_EQ(radiation::analyse(flatInner(2.56, 10, 10), requestFor({feedOf("cosq:60,-10"), radiation::tableFeed(pencil, "p.csv")}))
                 .failure,
             "feed 2 sends too little power onto the lens to be analysed");
+}
+
+// A table feed ending at 30 deg inside a lens whose rim is at 45 deg: its
+// aperture field steps to nothing at the reach (a radius written twice), and
+// the E-plane pattern matches an integral written here, a dense Simpson of
+// int (a0 J0(k rho u) - a2 J2(k rho u)) rho drho, a0 and a2 the half sum and
+// half difference of the field's samples joined by straight lines, piece by
+// piece on each side of the step.
+TEST(ApertureFieldOfATable, ItsStepIsKeptAndThePatternIsTheIntegral) {
+  const radiation::FeedTable table{{0.0, 10.0, 20.0, 30.0}, {0.0, -1.0, -4.0, -9.0}, {0.0, -1.0, -4.0, -9.0}};
+  auto request = requestFor({radiation::tableFeed(table, "horn.csv")});
+  request.wantField = true;
+  request.minimumFieldSamples = 513;
+  const auto analysis = radiation::analyse(flatInner(2.56, 10, 10), request);
+  ASSERT_TRUE(analysis.ok()) << analysis.failure;
+  const radiation::ApertureField& field = analysis.feeds[0].field;
+  std::size_t step = 0;
+  for (std::size_t i = 1; i < field.rho.size(); ++i) {
+    if (field.rho[i] == field.rho[i - 1]) step = i;
+  }
+  ASSERT_GT(step, 0u);
+  EXPECT_GT(field.amplitudeE[step - 1], 0.0);
+  EXPECT_EQ(field.amplitudeE[step], 0.0);
+  // The step sits where the 30 deg ray leaves: it meets the flat face, 10 from
+  // the feed, at radius 10 tan 30 deg, and the lens bends it towards the axis
+  // direction, never inwards.
+  EXPECT_GT(field.rho[step], 10.0 * std::tan(30.0 * DEGREE));
+  EXPECT_LT(field.rho[step], 10.0);
+
+  constexpr double WAVELENGTH = 0.5;  // the aperture 40 wavelengths across
+  const auto result = radiation::farField(field, WAVELENGTH, 0.05);
+  const double k = 2.0 * std::numbers::pi / WAVELENGTH;
+  const auto amplitude = [&](std::size_t j, double t, double sign) {
+    const auto at = [&](std::size_t i) { return 0.5 * (field.amplitudeE[i] + sign * field.amplitudeH[i]); };
+    return at(j) + t * (at(j + 1) - at(j));
+  };
+  const auto transform = [&](double u) {
+    double sum = 0.0;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= field.rho.size(); ++i) {
+      if (i < field.rho.size() && field.rho[i] != field.rho[i - 1]) continue;
+      const std::size_t last = i - 1;  // one piece: [first, last]
+      sum += simpson([&](double rho) {
+        const auto above = std::upper_bound(field.rho.begin() + first, field.rho.begin() + last, rho);
+        const std::size_t j = std::min<std::size_t>(static_cast<std::size_t>(above - field.rho.begin()), last) - 1;
+        const double t = (rho - field.rho[j]) / (field.rho[j + 1] - field.rho[j]);
+        const double x = k * rho * u;
+        return (amplitude(j, t, 1.0) * std::cyl_bessel_j(0.0, x) - amplitude(j, t, -1.0) * std::cyl_bessel_j(2.0, x)) * rho;
+      }, field.rho[first], field.rho[last]);
+      first = i;
+    }
+    return sum;
+  };
+  const double axis = transform(0.0);
+  const auto& cuts = result.cuts;
+  // The main beam and the lobes round it, to 8 deg (beyond, all is below -30 dB).
+  for (std::size_t i = 0; i < cuts.thetaDeg.size() && cuts.thetaDeg[i] <= 8.0; i += 2) {
+    const double theta = cuts.thetaDeg[i] * DEGREE;
+    const double relative = transform(std::sin(theta)) / axis * 0.5 * (1.0 + std::cos(theta));
+    const double expected = db(relative * relative);
+    if (expected < -30.0) continue;
+    EXPECT_NEAR(cuts.ePlaneDbi[i] - result.figures.directivityDbi, expected, 0.01) << cuts.thetaDeg[i];
+  }
+}
+
+// The phase of a table's field reaches the budget's taper: an H-plane a
+// quarter turn behind the E-plane halves |integral of E_x| squared against
+// the same table in phase, a loss of 10 log10(2) dB for equal planes (the
+// faces pass TE and TM a little apart here, which moves it by under 0.01 dB).
+// A quarter turn on both planes changes nothing.
+TEST(ApertureFieldOfATable, ItsPhaseReachesTheTaper) {
+  const std::vector<double> theta{0.0, 20.0, 50.0}, level{0.0, -3.0, -12.0};
+  const radiation::FeedTable inPhase{theta, level, level};
+  radiation::FeedTable quarter = inPhase;
+  quarter.ePlanePhaseDeg = {0.0, 0.0, 0.0};
+  quarter.hPlanePhaseDeg = {90.0, 90.0, 90.0};
+  const auto analysis = radiation::analyse(
+      flatInner(2.56, 10, 10), requestFor({radiation::tableFeed(inPhase, "a.csv"), radiation::tableFeed(quarter, "b.csv")}));
+  ASSERT_TRUE(analysis.ok()) << analysis.failure;
+  EXPECT_NEAR(analysis.feeds[1].budgetDb.taper - analysis.feeds[0].budgetDb.taper, -db(2.0), 0.01);
+  quarter.ePlanePhaseDeg = quarter.hPlanePhaseDeg;
+  const auto both = radiation::analyse(flatInner(2.56, 10, 10), requestFor({radiation::tableFeed(quarter, "c.csv")}));
+  EXPECT_NEAR(both.feeds[0].budgetDb.taper, analysis.feeds[0].budgetDb.taper, 1e-9);
+}
+
+// Lines that say when the lens is outside what the analysis models well.
+TEST(Analysis, WarnsOutsideTheModelsValidity) {
+  struct Case {
+    const char* name;
+    double radius, edgeDistance, frequencyGHz;
+    std::vector<const char*> says;  // a piece of each warning expected
+  };
+  const Case cases[] = {
+      {"20 wavelengths, feed 10 away", 10.0, 10.0, 300.0, {}},
+      {"2 wavelengths, feed 1 away", 10.0, 10.0, 30.0,
+       {"wavelengths across, below 5", "wavelengths from the lens, below 3"}},
+      {"a feed-side face 1.7 from the feed, its rim at 80 deg", 10.0, 1.7, 600.0, {"deg of incidence"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = requestFor({feedOf("cosq:60,-10")});
+    request.frequencyGHz = c.frequencyGHz;
+    request.metresPerUnit = 1e-3;
+    const auto analysis = radiation::analyse(flatInner(2.56, c.radius, c.edgeDistance), request);
+    ASSERT_TRUE(analysis.ok()) << analysis.failure;
+    std::string all;
+    for (const auto& warning : analysis.warnings) all += warning + "\n";
+    for (const char* piece : c.says) EXPECT_NE(all.find(piece), std::string::npos) << all;
+    for (const char* absent : {"wavelengths across", "wavelengths from the lens", "deg of incidence"}) {
+      const bool expected = std::ranges::any_of(c.says, [&](const char* p) { return std::string(p).find(absent) == 0; });
+      if (!expected) {
+        EXPECT_EQ(all.find(absent), std::string::npos) << all;
+      }
+    }
+  }
 }
 
 // No state is shared between calls: threads at once get what one thread gets.

@@ -4,6 +4,7 @@
 // hemisphere integrated over the computed cuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -80,6 +81,10 @@ TEST(FarField, DiscsMatchTheirClosedForms) {
     const double sidelobe = c.sidelobeDb + 20.0 * std::log10((1.0 + std::cos(theta)) / 2.0);
     EXPECT_NEAR(*f.sidelobeEDb, sidelobe, 0.01);
     EXPECT_NEAR(*f.sidelobeHDb, sidelobe, 0.01);
+    // The first lobe of these discs is their highest.
+    ASSERT_TRUE(f.peakSidelobeEDb && f.peakSidelobeHDb);
+    EXPECT_NEAR(*f.peakSidelobeEDb, sidelobe, 0.01);
+    EXPECT_NEAR(*f.peakSidelobeHDb, sidelobe, 0.01);
     EXPECT_FALSE(f.crossPeakDb);  // equal a_E and a_H radiate no cross-polar field
     EXPECT_EQ(result.cuts.ePlaneDbi, result.cuts.hPlaneDbi);
     for (double cross : result.cuts.cross45Dbi) EXPECT_EQ(cross, radiation::GAIN_FLOOR_DBI);
@@ -221,6 +226,71 @@ TEST(FarField, StopsWhenTheCheckSaysSo) {
   EXPECT_THROW(farField(field, WAVELENGTH, 0.01, stopAtThirdAsk), radiation::Stopped);
   EXPECT_EQ(asked, 3);
   EXPECT_NO_THROW(farField(field, WAVELENGTH, 0.01, [] { return false; }));
+}
+
+// A disc of 2.5 inside half its radius and 1 outside: a step at R/2, and a
+// pattern whose third lobe is its highest. Closed form, with x = k R sin theta
+// and Lambda1(x) = 2 J1(x)/x:
+//   F(x) = Lambda1(x) + 1.5 (1/2)^2 Lambda1(x/2),
+//   gain = 4 pi^2 R^2 1.375^2 / (2.3125 lambda^2) (F(x) ((1 + cos theta)/2) / 1.375)^2.
+// The sampled field keeps the step as a radius written twice.
+TEST(FarField, SteppedDiscsHighestLobeIsThePeakSidelobe) {
+  constexpr double R = 10.0;  // wavelengths
+  ApertureField field;
+  for (int i = 0; i <= 20; ++i) field.rho.push_back(0.5 * R * i / 20.0), field.amplitudeE.push_back(2.5);
+  for (int i = 0; i <= 20; ++i) field.rho.push_back(0.5 * R + 0.5 * R * i / 20.0), field.amplitudeE.push_back(1.0);
+  field.amplitudeH = field.amplitudeE;
+  const auto lambda1 = [](double x) { return x < 1e-12 ? 1.0 : 2.0 * std::cyl_bessel_j(1.0, x) / x; };
+  const auto relativeDb = [&](double thetaDeg) {
+    const double theta = thetaDeg * PI / 180.0, x = 2.0 * PI * R * std::sin(theta);
+    const double f = (lambda1(x) + 0.375 * lambda1(0.5 * x)) * 0.5 * (1.0 + std::cos(theta)) / 1.375;
+    return 10.0 * std::log10(f * f);
+  };
+  // The closed form's lobes beyond its first minimum, on a dense grid.
+  std::vector<double> lobes;
+  double previous = relativeDb(0.0), current = relativeDb(0.001);
+  bool pastMinimum = false;
+  for (double t = 0.002; t <= 90.0; t += 0.001) {
+    const double next = relativeDb(t);
+    if (current < previous && current <= next) pastMinimum = true;
+    if (pastMinimum && current > previous && current >= next) lobes.push_back(current);
+    previous = current, current = next;
+  }
+  ASSERT_GE(lobes.size(), 4u);
+  ASSERT_GT(lobes[2], lobes[0] + 10.0);  // the fixture: a third lobe well above the first
+  ASSERT_GT(lobes[2], *std::max_element(lobes.begin() + 3, lobes.end()));
+  ASSERT_GT(lobes[2], lobes[1]);
+
+  const auto result = farField(field, WAVELENGTH, 0.05);
+  const auto& f = result.figures;
+  EXPECT_NEAR(f.directivityDbi, dB(4.0 * PI * PI * R * R * 1.375 * 1.375 / 2.3125), 0.01);
+  ASSERT_TRUE(f.sidelobeEDb && f.peakSidelobeEDb && f.peakSidelobeHDb && f.peakSidelobeDb());
+  EXPECT_NEAR(*f.sidelobeEDb, lobes[0], 0.02);
+  EXPECT_NEAR(*f.peakSidelobeEDb, lobes[2], 0.01);
+  EXPECT_NEAR(*f.peakSidelobeHDb, lobes[2], 0.01);
+  EXPECT_NEAR(*f.peakSidelobeDb(), lobes[2], 0.01);
+  // The step costs no accuracy: the cut follows the closed form within 0.01 dB
+  // wherever it is within 40 dB of the peak.
+  const auto& c = result.cuts;
+  for (std::size_t i = 0; i < c.thetaDeg.size(); ++i) {
+    const double expected = relativeDb(c.thetaDeg[i]);
+    if (expected < -40.0) continue;
+    EXPECT_NEAR(c.ePlaneDbi[i] - f.directivityDbi, expected, 0.01) << c.thetaDeg[i];
+  }
+}
+
+// A radius written twice is a step; each side of it needs two radii.
+TEST(FarField, StepsNeedTwoRadiiOnEachSide) {
+  const auto problem = [](std::vector<double> rho) {
+    ApertureField field{rho, std::vector<double>(rho.size(), 1.0), std::vector<double>(rho.size(), 1.0), {}, {}};
+    return radiation::checkApertureField(field);
+  };
+  EXPECT_EQ(problem({0.0, 1.0, 1.0, 2.0}), "");
+  const std::string twoEachSide = "two radii or more on each side of a step (a radius written twice) are expected";
+  EXPECT_EQ(problem({0.0, 0.0, 1.0, 2.0}), twoEachSide);
+  EXPECT_EQ(problem({0.0, 1.0, 2.0, 2.0}), twoEachSide);
+  EXPECT_EQ(problem({0.0, 1.0, 1.0, 1.0, 2.0}), twoEachSide);
+  EXPECT_EQ(problem({0.0, 1.0, 0.5, 2.0}), "radii rising strictly are expected");
 }
 
 }  // namespace

@@ -112,7 +112,20 @@ TEST(FeedTable, MalformedTablesNameFileLineAndWhatWasExpected) {
   };
   const Case cases[] = {
       {"", "horn.csv: the header theta_deg,e_plane_db,h_plane_db and at least two rows are expected"},
-      {"theta,e,h\n0,0,0\n", "horn.csv line 1: the header theta_deg,e_plane_db,h_plane_db is expected, got 'theta,e,h'"},
+      {"theta,e,h\n0,0,0\n", "horn.csv line 1: the header theta_deg,e_plane_db,h_plane_db (then optionally "
+                               "e_plane_phase_deg,h_plane_phase_deg) is expected, got 'theta,e,h'"},
+      {"theta_deg,e_plane_db,h_plane_db,e_plane_phase_deg,h_plane_phase_deg\n0,0,0,0,0\n5,-1,-1,x,0\n",
+       "horn.csv line 3: phases e_plane_phase_deg,h_plane_phase_deg from -100000 to 100000 degrees are expected, "
+       "got '5,-1,-1,x,0'"},
+      {"theta_deg,e_plane_db,h_plane_db,e_plane_phase_deg,h_plane_phase_deg\n0,0,0,0,0\n5,-1,-1,nan,0\n",
+       "horn.csv line 3: phases e_plane_phase_deg,h_plane_phase_deg from -100000 to 100000 degrees are expected, "
+       "got '5,-1,-1,nan,0'"},
+      {"theta_deg,e_plane_db,h_plane_db,e_plane_phase_deg,h_plane_phase_deg\n0,0,0,0,0\n5,-1,-1,0\n",
+       "horn.csv line 3: five numbers theta_deg,e_plane_db,h_plane_db,e_plane_phase_deg,h_plane_phase_deg are "
+       "expected, got '5,-1,-1,0'"},
+      {"theta_deg,e_plane_db,h_plane_db,e_plane_phase_deg\n0,0,0,0\n5,-1,-1,0\n",
+       "horn.csv line 1: the header theta_deg,e_plane_db,h_plane_db (then optionally "
+       "e_plane_phase_deg,h_plane_phase_deg) is expected, got 'theta_deg,e_plane_db,h_plane_db,e_plane_phase_deg'"},
       {"theta_deg,e_plane_db,h_plane_db\n0,0,0\n", "horn.csv: at least two rows are expected"},
       {"theta_deg,e_plane_db,h_plane_db\n0,0,0\n5,-1\n",
        "horn.csv line 3: three numbers theta_deg,e_plane_db,h_plane_db are expected, got '5,-1'"},
@@ -133,6 +146,32 @@ TEST(FeedTable, MalformedTablesNameFileLineAndWhatWasExpected) {
     ASSERT_TRUE(std::holds_alternative<std::string>(read)) << c.text;
     EXPECT_EQ(std::get<std::string>(read), c.refusal);
   }
+}
+
+// The phase columns: the rows' values exactly, no overshoot between them (a
+// null's 180 degree reversal stays a monotone change), and with the levels an
+// interpolation even in theta on the axis: no slope at theta = 0.
+TEST(FeedTable, PhaseColumnsAndTheAxisAreInterpolatedFaithfully) {
+  const auto read = radiation::readFeedTable(
+      "theta_deg,e_plane_db,h_plane_db,e_plane_phase_deg,h_plane_phase_deg\n"
+      "0,0,0,0,0\n10,-3,-2,5,2\n20,-12,-8,185,10\n30,-20,-15,190,20\n", "horn.csv");
+  ASSERT_TRUE(std::holds_alternative<radiation::FeedTable>(read)) << std::get<std::string>(read);
+  const radiation::Feed feed = radiation::tableFeed(std::get<radiation::FeedTable>(read), "horn.csv");
+  ASSERT_TRUE(feed.pattern->hasPhase());
+  const double rows[4][2] = {{0, 0}, {10, 5}, {20, 185}, {30, 190}};
+  for (const auto& row : rows) EXPECT_NEAR(feed.pattern->phase(row[0] * DEGREE).e / DEGREE, row[1], 1e-9);
+  EXPECT_NEAR(feed.pattern->phase(30 * DEGREE).h / DEGREE, 20.0, 1e-9);
+  for (double theta = 10.0; theta <= 20.0; theta += 0.5) {
+    const double phase = feed.pattern->phase(theta * DEGREE).e / DEGREE;
+    EXPECT_GE(phase, 5.0 - 1e-9);
+    EXPECT_LE(phase, 185.0 + 1e-9);
+  }
+  // A slope at the axis of -0.3 dB/deg (one-sided) would be 0.03 dB at 0.1 deg;
+  // an even pattern is flat to second order there.
+  EXPECT_LT(std::fabs(db(feed.pattern->power(0.1 * DEGREE).e)), 0.003);
+  EXPECT_LT(std::fabs(feed.pattern->phase(0.1 * DEGREE).e / DEGREE), 0.003);
+  // Tables without the columns, and the analytic models, radiate in phase.
+  EXPECT_FALSE(radiation::tableFeed({{0.0, 10.0}, {0.0, -3.0}, {0.0, -3.0}}, "t.csv").pattern->hasPhase());
 }
 
 }  // namespace
