@@ -87,7 +87,7 @@ std::string nameOf(const Supplied& supplied, std::string_view option) {
 
 std::optional<Refusal> givenOnceRefusal(const DesignRequest& r, const Supplied& s) {
   for (const auto& [option, name] : s.parameters) {
-    if (option != "--feed" && r.given.has(option)) {
+    if (option != "--feed" && option != "--feed-offset" && r.given.has(option)) {
       return invalid(s.by, name + " given once is expected, got it also as " + option);
     }
   }
