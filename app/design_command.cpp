@@ -29,6 +29,7 @@
 #include "numeric/number_text.h"
 #include "pipeline/design_report.h"
 #include "pipeline/run_summary.h"
+#include "pipeline/scan_writers.h"
 #include "radiation/pattern_writers.h"
 #include "files/output_files.h"
 #include "files/stop_signals.h"
@@ -49,7 +50,8 @@ std::vector<OutputName> outputNames(const pipeline::Outputs& o) {
           {"--svg", o.svg, Content::Text},         {"--dxf", o.dxf, Content::Text},
           {"--step-file", o.stepFile, Content::Text}, {"--json", o.json, Content::Text},
           {"--pattern", o.pattern, Content::Text}, {"--pattern-svg", o.patternSvg, Content::Text},
-          {"--report", o.report, Content::Text},   {"--3mf", o.threeMf, Content::Binary}};
+          {"--report", o.report, Content::Text},   {"--3mf", o.threeMf, Content::Binary},
+          {"--pattern-grid", o.patternGrid, Content::Text}};
 }
 
 std::vector<OutputName> workshopNames(const pipeline::WorkshopOutputs& w) {
@@ -237,6 +239,7 @@ void renderAnalysis(const pipeline::DesignRequest& request, const pipeline::Desi
   if (!o.patternSvg.empty()) {
     rendered.emplace_back("--pattern-svg", chart::svg(radiation::patternChart(run.patterns.feeds)));
   }
+  if (!o.patternGrid.empty()) rendered.emplace_back("--pattern-grid", pipeline::patternGridCsv(run.scan));
 }
 
 // Writes the files of a complete, analysed run through `files`.

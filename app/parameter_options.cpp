@@ -23,7 +23,8 @@ constexpr Parameter REQUIRED[] = {Parameter::Eps, Parameter::EdgeDistance};
 
 // Options of the design command for the files of one lens.
 constexpr const char* ONE_LENS_FILES[] = {"--stl",         "--segments",  "--scale", "--rays",   "--pattern", "--pattern-svg",
-                                          "--step-file",   "--dxf",       "--origin", "--3mf",  "--stl-unit"};
+                                          "--step-file",   "--dxf",       "--origin", "--3mf",  "--stl-unit",
+                                          "--pattern-grid", "--grid-step"};
 
 const ParameterValues* find(const std::vector<ParameterValues>& parameters, Parameter parameter) {
   for (const auto& p : parameters) {

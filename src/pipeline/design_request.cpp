@@ -1,5 +1,6 @@
 #include "pipeline/design_request.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -129,6 +130,13 @@ std::optional<Refusal> frequencyRefusal(const DesignRequest& r, const Supplied& 
     }
   }
   if (s.patterns && !has("--frequency")) return Refusal{Refusal::Kind::Requires, "--patterns", "--frequency"};
+  // A feed off the focus is analysed by physical optics, which needs the wavelength.
+  const bool placed = s.has("--feed-offset") || std::any_of(r.analysis.feeds.begin(), r.analysis.feeds.end(),
+                                                             [](const radiation::Feed& f) { return !f.atFocus(); });
+  if (placed && !has("--frequency")) {
+    const char* option = r.given.has("--phase-centre") && !r.given.has("--feed-offset") ? "--phase-centre" : "--feed-offset";
+    return Refusal{Refusal::Kind::Requires, option, "--frequency"};
+  }
   if (has("--loss-tangent") && !has("--frequency")) {
     return Refusal{Refusal::Kind::Requires, "--loss-tangent", "--frequency"};
   }
