@@ -134,6 +134,9 @@ std::optional<Refusal> frequencyRefusal(const DesignRequest& r, const Supplied& 
   const bool placed = s.has("--feed-offset") || std::any_of(r.analysis.feeds.begin(), r.analysis.feeds.end(),
                                                              [](const radiation::Feed& f) { return !f.atFocus(); });
   if (placed && !has("--frequency")) {
+    if (!r.given.has("--feed-offset") && s.has("--feed-offset")) {
+      return invalid(s.by, nameOf(s, "--feed-offset") + " needs --frequency, for the feed's figures by physical optics");
+    }
     const char* option = r.given.has("--phase-centre") && !r.given.has("--feed-offset") ? "--phase-centre" : "--feed-offset";
     return Refusal{Refusal::Kind::Requires, option, "--frequency"};
   }

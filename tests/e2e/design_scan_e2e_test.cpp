@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <numbers>
 #include <sstream>
@@ -24,18 +26,21 @@ using lenstest::TempFolder;
 constexpr double DEG = std::numbers::pi / 180.0;
 
 // A plano-convex lens 10 wavelengths across at 30 GHz (100 mm), its feed-side
-// face the hyperbola, F/D near 1.
-const std::string LENS =
-    "design --side outer --eps 2.5 --radius 50 --edge-distance 100 --center-thickness 20 --unit mm --frequency 30 "
+// face the hyperbola, F/D 0.75.
+const std::string OPTIONS =
+    "--side outer --eps 2.5 --radius 50 --edge-distance 100 --center-thickness 25 --unit mm --frequency 30 "
     "--feed cosq:40,-10 ";
+const std::string LENS = "design " + OPTIONS;
 
 // The first-order beam deviation factor of a lens whose feed-side face is the
 // hyperbola r = F (n - 1) / (n cos(theta) - 1) and whose rays leave it along
 // the axis (aperture radius rho = r sin(theta)): Fermat's principle puts the
-// phase k d sin(theta(rho)) cos(phi) on the aperture, whose best tilt over a
-// uniform disc of radius a gives
-//   BDF = int_0^a rho^3 (F sin(theta) / rho) drho / (a^4 / 4),  F sin(theta) / rho = F / r.
-double hyperbolaBdf(double n, double focal, double a) {
+// phase k d sin(theta(rho)) cos(phi) on the aperture, whose best tilt over
+// the aperture, weighted by its amplitude A, gives
+//   BDF = int A rho^3 (F sin(theta) / rho) drho / int A rho^3 drho,  F sin(theta) / rho = F / r,
+// A^2 = P(theta) sin(theta) / (rho drho/dtheta) carrying the feed's power
+// cos^q(theta) ray tube by ray tube (a uniform A gives Lo's form).
+double hyperbolaBdf(double n, double focal, double a, double q) {
   const auto rhoAt = [&](double theta) { return focal * (n - 1.0) * std::sin(theta) / (n * std::cos(theta) - 1.0); };
   const auto thetaAt = [&](double rho) {
     double low = 0.0, high = std::acos(1.0 / n) - 1e-12;
@@ -45,16 +50,18 @@ double hyperbolaBdf(double n, double focal, double a) {
     }
     return low;
   };
-  const int steps = 2000;  // Simpson's rule
-  double sum = 0.0;
-  for (int i = 0; i <= steps; ++i) {
+  const int steps = 2000;  // Simpson's rule; the integrands vanish on the axis
+  double tilt = 0.0, norm = 0.0;
+  for (int i = 1; i <= steps; ++i) {
     const double rho = a * i / steps;
     const double theta = thetaAt(rho);
-    const double g = (n * std::cos(theta) - 1.0) / (n - 1.0);
-    const double weight = (i == 0 || i == steps) ? 1.0 : (i % 2 ? 4.0 : 2.0);
-    sum += weight * rho * rho * rho * g;
+    const double slope = (rhoAt(theta + 1e-7) - rhoAt(theta - 1e-7)) / 2e-7;
+    const double amplitude = std::sqrt(std::pow(std::cos(theta), q) * std::sin(theta) / (rho * slope));
+    const double weight = (i == steps ? 1.0 : (i % 2 ? 4.0 : 2.0)) * amplitude * rho * rho * rho;
+    tilt += weight * (n * std::cos(theta) - 1.0) / (n - 1.0);
+    norm += weight;
   }
-  return sum * (a / steps) / 3.0 / (a * a * a * a / 4.0);
+  return tilt / norm;
 }
 
 nlohmann::json designJson(const std::string& arguments) {
@@ -73,8 +80,11 @@ TEST(DesignScan, LateralOffsetSteersByTheBeamDeviationFactor) {
   const double a = 0.5 * document["design"]["aperture_diameter"].get<double>();
   const auto& scan = document["feeds"][0]["scan"];
   ASSERT_TRUE(scan.is_object()) << run.out;
-  const double expected = std::atan(5.0 / focal) * hyperbolaBdf(std::sqrt(2.5), focal, a) / DEG;
-  EXPECT_NEAR(scan["peak_theta_deg"].get<double>(), expected, 0.05 * expected);
+  const double q = -10.0 / (10.0 * std::log10(std::cos(20.0 * DEG)));  // cosq:40,-10
+  const double bdf = hyperbolaBdf(std::sqrt(2.5), focal, a, q);
+  const double expected = std::atan(5.0 / focal) * bdf / DEG;
+  EXPECT_NEAR(scan["peak_theta_deg"].get<double>(), expected, 0.02 * expected);
+  EXPECT_NEAR(scan["beam_deviation_factor"].get<double>(), bdf, 0.02 * bdf);
   EXPECT_NEAR(scan["peak_phi_deg"].get<double>(), 180.0, 0.5);  // away from the feed's side
   EXPECT_TRUE(scan["off_axis"].get<bool>());
   EXPECT_GT(scan["scan_loss_db"].get<double>(), 0.0);
@@ -148,7 +158,7 @@ TEST(DesignScan, RefusesPlacementsAndSteps) {
   };
   const Case cases[] = {
       {"--feed-offset 0,0,150", "--feed-offset"},     // behind the lens
-      {"--feed-offset 10,0,102", "--feed-offset"},    // inside it
+      {"--feed-offset 10,0,80", "--feed-offset"},     // inside it
       {"--feed-offset 1,2", "--feed-offset"},         // two numbers
       {"--feed-offset 1,2,x", "--feed-offset"},
       {"--feed cosq:40,-10 --feed cosq:40,-10 --feed-offset 1,0,0 --feed-offset 2,0,0", "--feed-offset"},
@@ -161,16 +171,33 @@ TEST(DesignScan, RefusesPlacementsAndSteps) {
     TempFolder folder;
     const auto run = runArguments(folder, LENS + c.arguments + " --json out.json");
     EXPECT_EQ(run.status, 64) << run.errors;
-    EXPECT_NE(run.errors.find(c.option), std::string::npos) << run.errors;
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_TRUE(run.errors.starts_with("lensdesign: " + c.option + ": ")) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.json"));
   }
   TempFolder folder;
   const auto noFrequency = runArguments(
-      folder, "design --side outer --eps 2.5 --radius 50 --edge-distance 100 --center-thickness 20 --feed cosq:40,-10 "
+      folder, "design --side outer --eps 2.5 --radius 50 --edge-distance 100 --center-thickness 25 --feed cosq:40,-10 "
               "--feed-offset 1,0,0");
   EXPECT_EQ(noFrequency.status, 64) << noFrequency.errors;
   EXPECT_NE(noFrequency.errors.find("--feed-offset requires --frequency"), std::string::npos) << noFrequency.errors;
+}
+
+// A sweep's point and the same options given to design agree digit for digit.
+TEST(DesignScan, SweepPlacesTheFeedAsTheDesignDoes) {
+  TempFolder folder;
+  const auto sweep = runArguments(folder, "sweep " + OPTIONS + "--vary feed-dx=0,5 --json - --quiet");
+  ASSERT_EQ(sweep.status, 0) << sweep.errors;
+  const auto rows = nlohmann::json::parse(sweep.out)["rows"];
+  ASSERT_EQ(rows.size(), 2u) << sweep.out;
+  const double offsets[] = {0.0, 5.0};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto design = designJson("--feed-offset " + std::to_string(offsets[i]) + ",0,0");
+    EXPECT_EQ(rows[i]["feed_dx_mm"].get<double>(), offsets[i]);
+    EXPECT_EQ(rows[i]["directivity_dbi"].get<double>(), design["feeds"][0]["directivity_dbi"].get<double>());
+    EXPECT_EQ(rows[i]["gain_dbi"].get<double>(), design["feeds"][0]["gain_dbi"].get<double>());
+  }
+  const auto behind = runArguments(folder, "sweep " + OPTIONS + "--vary feed-dz=100 --csv - --quiet");
+  EXPECT_NE(behind.out.find("--feed-offset: an offset in front of the lens"), std::string::npos) << behind.out;
 }
 
 }  // namespace
