@@ -52,13 +52,17 @@ std::string scanSummary(const DesignRequest& request, const DesignRun& run, std:
          beam->feedAngleDeg);
   }
   scanLine(out, "  Scan loss:                 {:.2f} dB (against the same feed at the focus)", beam->scanLossDb);
-  scanFigure(out, "Beamwidth E through peak:", beam->hpbwEDeg, 3, " deg");
-  scanFigure(out, "Beamwidth H through peak:", beam->hpbwHDeg, 3, " deg");
-  scanFigure(out, "First sidelobe E (peak):", beam->firstSidelobeEDb, 2, " dB");
-  scanFigure(out, "First sidelobe H (peak):", beam->firstSidelobeHDb, 2, " dB");
+  // The cuts' figures, printed above when the cuts are asked for, come from this beam.
+  const bool cutsShown = feed < run.patterns.feeds.size();
+  if (!cutsShown) {
+    scanFigure(out, "Beamwidth E through peak:", beam->hpbwEDeg, 3, " deg");
+    scanFigure(out, "Beamwidth H through peak:", beam->hpbwHDeg, 3, " deg");
+    scanFigure(out, "First sidelobe E (peak):", beam->firstSidelobeEDb, 2, " dB");
+    scanFigure(out, "First sidelobe H (peak):", beam->firstSidelobeHDb, 2, " dB");
+  }
   scanFigure(out, "Peak sidelobe:", beam->peakSidelobeDb, 2, " dB");
   scanFigure(out, "Coma lobe (axis side):", beam->comaLobeDb, 2, " dB");
-  scanFigure(out, "Cross-polar peak:", beam->crossPeakDb, 2, " dB");
+  if (!cutsShown) scanFigure(out, "Cross-polar peak:", beam->crossPeakDb, 2, " dB");
   return out;
 }
 

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
+#include <iterator>
 #include <numbers>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +182,25 @@ TEST(DesignScan, RefusesPlacementsAndSteps) {
               "--feed-offset 1,0,0");
   EXPECT_EQ(noFrequency.status, 64) << noFrequency.errors;
   EXPECT_NE(noFrequency.errors.find("--feed-offset requires --frequency"), std::string::npos) << noFrequency.errors;
+}
+
+// The report shows the scanned beam's figures as the JSON has them.
+TEST(DesignScan, ReportShowsTheJsonsScanFigures) {
+  TempFolder folder;
+  const auto run = runArguments(folder, LENS + "--feed-offset 5,0,0 --report r.html --json r.json");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::ifstream page(folder.path() / "r.html"), json(folder.path() / "r.json");
+  const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  const auto scan = nlohmann::json::parse(json)["feeds"][0]["scan"];
+  const std::regex cell("data-key=\"/feeds/0/scan/([a-z_]+)\">([^<]+)<");
+  int shown = 0;
+  for (auto m = std::sregex_iterator(html.begin(), html.end(), cell); m != std::sregex_iterator(); ++m, ++shown) {
+    const std::string key = (*m)[1], text = (*m)[2];
+    const auto dot = text.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+    EXPECT_NEAR(std::stod(text), scan[key].get<double>(), 0.51 * std::pow(10.0, -decimals)) << key;
+  }
+  EXPECT_GE(shown, 6);
 }
 
 // A sweep's point and the same options given to design agree digit for digit.
