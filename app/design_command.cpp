@@ -32,6 +32,7 @@
 #include "pipeline/design_report.h"
 #include "pipeline/matching_body.h"
 #include "pipeline/run_summary.h"
+#include "pipeline/scan_writers.h"
 #include "radiation/pattern_writers.h"
 #include "files/output_files.h"
 #include "files/stop_signals.h"
@@ -52,7 +53,8 @@ std::vector<OutputName> outputNames(const pipeline::Outputs& o) {
           {"--svg", o.svg, Content::Text},         {"--dxf", o.dxf, Content::Text},
           {"--step-file", o.stepFile, Content::Text}, {"--json", o.json, Content::Text},
           {"--pattern", o.pattern, Content::Text}, {"--pattern-svg", o.patternSvg, Content::Text},
-          {"--report", o.report, Content::Text},   {"--3mf", o.threeMf, Content::Binary}};
+          {"--report", o.report, Content::Text},   {"--3mf", o.threeMf, Content::Binary},
+          {"--pattern-grid", o.patternGrid, Content::Text}};
 }
 
 std::vector<OutputName> workshopNames(const pipeline::WorkshopOutputs& w) {
@@ -291,6 +293,7 @@ void renderAnalysis(const pipeline::DesignRequest& request, const pipeline::Desi
   if (!o.patternSvg.empty()) {
     rendered.emplace_back("--pattern-svg", chart::svg(radiation::patternChart(run.patterns.feeds)));
   }
+  if (!o.patternGrid.empty()) rendered.emplace_back("--pattern-grid", pipeline::patternGridCsv(run.scan));
 }
 
 // Writes the files of a complete, analysed run through `files`.

@@ -300,7 +300,8 @@ pipeline::DesignRequest requestOf(const CLI::App& command, const DesignOptions& 
     if (given(command, "--frequency")) request.analysis.frequencyGHz = o.frequency;
   }
   addLosses(request, r);
-  request.outputs = {o.csv, o.stl, o.svg, o.dxf, o.stepFile, r.json, r.pattern, r.patternSvg, o.report, o.threeMf};
+  request.outputs = {o.csv, o.stl, o.svg, o.dxf, o.stepFile, r.json, r.pattern, r.patternSvg, o.report, o.threeMf,
+                     r.patternGrid};
   request.solid = {std::nullopt, o.scale, o.origin, std::nullopt, o.stlUnit};
   if (given(command, "--segments")) request.solid.segments = o.segments;
   if (given(command, "--tolerance")) request.solid.tolerance = o.tolerance;

@@ -23,7 +23,8 @@ constexpr Parameter REQUIRED[] = {Parameter::Eps, Parameter::EdgeDistance};
 
 // Options of the design command for the files of one lens.
 constexpr const char* ONE_LENS_FILES[] = {"--stl",         "--segments",  "--scale", "--rays",   "--pattern", "--pattern-svg",
-                                          "--step-file",   "--dxf",       "--origin", "--3mf",  "--stl-unit"};
+                                          "--step-file",   "--dxf",       "--origin", "--3mf",  "--stl-unit",
+                                          "--pattern-grid", "--grid-step"};
 
 const ParameterValues* find(const std::vector<ParameterValues>& parameters, Parameter parameter) {
   for (const auto& p : parameters) {
@@ -32,9 +33,16 @@ const ParameterValues* find(const std::vector<ParameterValues>& parameters, Para
   return nullptr;
 }
 
-// Every feed model with every beamwidth and level it will be given.
+// Every feed model with every beamwidth and level it will be given; a feed
+// for the parameters that place the feeds.
 void checkFeedValues(const pipeline::DesignRequest& request, const std::vector<ParameterValues>& parameters,
                      const std::string& option) {
+  for (const auto& p : parameters) {
+    if (sweep::placesFeeds(p.parameter) && request.feedNames.empty()) {
+      throw CLI::ValidationError(option, "a feed (--aperture or --feed) for " + std::string(sweep::infoOf(p.parameter).name) +
+                                             " is expected");
+    }
+  }
   const auto* beamwidths = find(parameters, Parameter::FeedBeamwidth);
   const auto* levels = find(parameters, Parameter::FeedLevel);
   if (!beamwidths && !levels) return;

@@ -1,6 +1,9 @@
 #include "app/radiation_options.h"
 
+#include <cmath>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +12,7 @@
 #include "radiation/feed.h"
 #include "files/output_files.h"
 #include "files/whole_file.h"
+#include "text/numbers.h"
 
 namespace app {
 namespace {
@@ -29,6 +33,63 @@ radiation::Matching matchingOf(const std::string& word) {
   if (word == "outer") return radiation::Matching::Outer;
   if (word == "both") return radiation::Matching::Both;
   return radiation::Matching::None;
+}
+
+// A list of `count` numbers separated by commas, or nothing.
+std::optional<std::vector<double>> numbersOf(const std::string& text, std::size_t count) {
+  std::vector<double> numbers;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const auto number = text::readNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!number || !std::isfinite(*number) || std::fabs(*number) > MAX_LENGTH) return std::nullopt;
+    numbers.push_back(*number);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (numbers.size() != count) return std::nullopt;
+  return numbers;
+}
+
+CLI::Validator numbers(std::size_t count, const std::string& expected) {
+  return expecting(expected, [count](const std::string& text) { return numbersOf(text, count).has_value(); });
+}
+
+// The i-th of the values given for the feeds: the one given for all, or the feed's own.
+const std::string& forFeed(const std::vector<std::string>& values, std::size_t feed) {
+  return values.size() == 1 ? values.front() : values[feed];
+}
+
+void checkPairing(const char* option, std::size_t given, std::size_t feeds) {
+  if (given == 0 || given == 1 || given == feeds) return;
+  throw CLI::ValidationError(option, "one value for every feed, or one per feed (" + std::to_string(feeds) +
+                                         ") is expected, got " + std::to_string(given));
+}
+
+// The offsets and phase centres onto the feeds, in the feeds' order.
+void placeFeeds(pipeline::DesignRequest& request, const RadiationOptions& r) {
+  auto& feeds = request.analysis.feeds;
+  if (feeds.empty()) {
+    for (const char* option : {"--feed-offset", "--phase-centre"}) {
+      if (!(std::string(option) == "--feed-offset" ? r.feedOffsets : r.phaseCentres).empty()) {
+        throw CLI::ValidationError(option, std::string("a feed (--aperture or --feed) is expected with ") + option);
+      }
+    }
+    return;
+  }
+  checkPairing("--feed-offset", r.feedOffsets.size(), feeds.size());
+  checkPairing("--phase-centre", r.phaseCentres.size(), feeds.size());
+  for (std::size_t f = 0; f < feeds.size(); ++f) {
+    if (!r.feedOffsets.empty()) {
+      const auto offset = *numbersOf(forFeed(r.feedOffsets, f), 3);
+      feeds[f].offset = {offset[0], offset[1], offset[2]};
+    }
+    if (!r.phaseCentres.empty()) {
+      const auto centres = *numbersOf(forFeed(r.phaseCentres, f), 2);
+      feeds[f].phaseCentreE = centres[0];
+      feeds[f].phaseCentreH = centres[1];
+    }
+  }
 }
 
 }  // namespace
@@ -65,6 +126,25 @@ void addRadiationOptions(CLI::App& design, RadiationOptions& r) {
   design.add_option("--theta-step", r.thetaStep, "Angle step of the far-field cuts in degrees (default 0.05)")
       ->transform(numberWhere("a step from 0.001 to 90 degrees", [](double v) { return v >= 0.001 && v <= 90.0; }))
       ->needs(frequency);
+  design.add_option("--feed-offset", r.feedOffsets,
+                    "The feed's offset from the focus as DX,DY,DZ (z towards the lens): one for every feed, or "
+                    "one per feed in their order (repeatable)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->transform(numbers(3, "an offset as DX,DY,DZ (three lengths)"));
+  design.add_option("--phase-centre", r.phaseCentres,
+                    "The feed's E- and H-plane phase centres as E,H, along the axis from its offset (towards the "
+                    "lens positive): one for every feed, or one per feed (repeatable)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->transform(numbers(2, "phase centres as E_OFFSET,H_OFFSET (two lengths)"));
+  auto* grid = design.add_option("--pattern-grid", r.patternGrid,
+                                 "Write every feed's far field over the forward hemisphere as CSV (physical optics)")
+                   ->transform(fileName())
+                   ->needs(frequency);
+  design.add_option("--grid-step", r.gridStep, "Angle step of the pattern grid in degrees (default 1)")
+      ->transform(numberWhere("a step above 0 and at most 90 degrees", [](double v) { return v > 0.0 && v <= 90.0; }))
+      ->needs(grid);
 }
 
 void addFeeds(pipeline::DesignRequest& request, const DesignOptions& o, const RadiationOptions& r) {
@@ -87,6 +167,8 @@ void addFeeds(pipeline::DesignRequest& request, const DesignOptions& o, const Ra
     request.feedNames.push_back(text);
   }
   request.patternStepDeg = r.thetaStep;
+  placeFeeds(request, r);
+  request.gridStepDeg = r.gridStep;
 }
 
 void addLosses(pipeline::DesignRequest& request, const RadiationOptions& r) {

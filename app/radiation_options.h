@@ -20,6 +20,9 @@ struct RadiationOptions {
   std::string json;
   std::string pattern, patternSvg;
   double thetaStep = 0.05;
+  std::vector<std::string> feedOffsets, phaseCentres;  // DX,DY,DZ and E,H: one for all feeds, or one per feed
+  std::string patternGrid;
+  double gridStep = 1.0;
 };
 
 // Adds the options to a (sub)command that already has the design options.
@@ -27,7 +30,7 @@ void addRadiationOptions(CLI::App& design, RadiationOptions& radiation);
 
 // The feeds into the request: every --aperture (as cos-half), then every
 // --feed, a table as a placeholder naming its file until readFeedTables;
-// the cuts' step.
+// the cuts' step; the feeds' offsets and phase centres.
 void addFeeds(pipeline::DesignRequest& request, const DesignOptions& options, const RadiationOptions& radiation);
 // The loss tangent and the matching layers.
 void addLosses(pipeline::DesignRequest& request, const RadiationOptions& radiation);

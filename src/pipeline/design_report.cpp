@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 #include "lens/dimensions.h"
@@ -80,6 +81,23 @@ void patternFigures(const radiation::PatternFigures& f, const std::string& at, r
   }
 }
 
+// A scanned beam's figures, keyed as the JSON's per-feed scan object.
+void beamFigures(const ScannedBeam& beam, const std::string& at, report::FeedReport& feed) {
+  const std::string key = at + "/scan/";
+  feed.figures.push_back({"Beam peak \u03b8", beam.peakThetaDeg, 3, "deg", key + "peak_theta_deg"});
+  feed.figures.push_back({"Beam peak \u03c6", beam.peakPhiDeg, 3, "deg", key + "peak_phi_deg"});
+  if (beam.deviationFactor) {
+    feed.figures.push_back({"Beam deviation factor", *beam.deviationFactor, 3, "", key + "beam_deviation_factor"});
+  }
+  feed.figures.push_back({"Scan loss (against the feed at the focus)", beam.scanLossDb, 2, "dB", key + "scan_loss_db"});
+  const std::tuple<const char*, const std::optional<double>*, const char*> levels[] = {
+      {"Peak sidelobe", &beam.peakSidelobeDb, "peak_sidelobe_db"},
+      {"Coma lobe (towards the axis)", &beam.comaLobeDb, "coma_lobe_db"}};
+  for (const auto& [label, value, name] : levels) {
+    if (*value) feed.figures.push_back({label, **value, 2, "dB", key + name});
+  }
+}
+
 report::FeedReport feedReport(const radiation::FeedAnalysis& analysis, std::size_t index, const std::string& name) {
   report::FeedReport feed;
   feed.name = name;
@@ -115,6 +133,7 @@ std::vector<report::FeedReport> feedReports(const DesignRequest& request, const 
       patternFigures(far.figures, "/feeds/" + std::to_string(i), entry);
       entry.patterns = radiation::patternChart({far});
     }
+    if (byPhysicalOptics(run, i)) beamFigures(*run.scan.beams[i], "/feeds/" + std::to_string(i), entry);
     feeds.push_back(std::move(entry));
   }
   return feeds;
@@ -129,7 +148,8 @@ std::vector<report::WrittenFile> filesOf(const Outputs& o) {
                                                               {&o.stepFile, "the solid (STEP)"},
                                                               {&o.json, "the figures (JSON)"},
                                                               {&o.pattern, "the far-field cuts (CSV)"},
-                                                              {&o.patternSvg, "the far-field chart (SVG)"}};
+                                                              {&o.patternSvg, "the far-field chart (SVG)"},
+                                                              {&o.patternGrid, "the far-field grid (CSV)"}};
   std::vector<report::WrittenFile> files;
   for (const auto& [path, role] : roles) {
     if (!path->empty() && *path != "-" && o.report != "-") files.push_back(writtenFile(*path, o.report, role));

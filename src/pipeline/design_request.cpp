@@ -1,5 +1,6 @@
 #include "pipeline/design_request.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -88,7 +89,7 @@ std::string nameOf(const Supplied& supplied, std::string_view option) {
 
 std::optional<Refusal> givenOnceRefusal(const DesignRequest& r, const Supplied& s) {
   for (const auto& [option, name] : s.parameters) {
-    if (option != "--feed" && r.given.has(option)) {
+    if (option != "--feed" && option != "--feed-offset" && r.given.has(option)) {
       return invalid(s.by, name + " given once is expected, got it also as " + option);
     }
   }
@@ -130,6 +131,16 @@ std::optional<Refusal> frequencyRefusal(const DesignRequest& r, const Supplied& 
     }
   }
   if (s.patterns && !has("--frequency")) return Refusal{Refusal::Kind::Requires, "--patterns", "--frequency"};
+  // A feed off the focus is analysed by physical optics, which needs the wavelength.
+  const bool placed = s.has("--feed-offset") || std::any_of(r.analysis.feeds.begin(), r.analysis.feeds.end(),
+                                                             [](const radiation::Feed& f) { return !f.atFocus(); });
+  if (placed && !has("--frequency")) {
+    if (!r.given.has("--feed-offset") && s.has("--feed-offset")) {
+      return invalid(s.by, nameOf(s, "--feed-offset") + " needs --frequency, for the feed's figures by physical optics");
+    }
+    const char* option = r.given.has("--phase-centre") && !r.given.has("--feed-offset") ? "--phase-centre" : "--feed-offset";
+    return Refusal{Refusal::Kind::Requires, option, "--frequency"};
+  }
   if (has("--loss-tangent") && !has("--frequency")) {
     return Refusal{Refusal::Kind::Requires, "--loss-tangent", "--frequency"};
   }

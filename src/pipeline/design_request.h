@@ -67,6 +67,7 @@ struct GivenOptions {
 struct Outputs {
   std::string csv, stl, svg, dxf, stepFile, json, pattern, patternSvg, report;
   std::string threeMf;  // --3mf
+  std::string patternGrid;  // --pattern-grid
 };
 
 // The meshes' facets around the axis (none: from the tolerance) and the
@@ -116,6 +117,7 @@ struct DesignRequest {
   std::vector<std::string> feedNames;    // each feed as given, in the analysis's order
   bool apertureFeeds = false;            // some feed came from --aperture (at least 5 samples)
   std::optional<double> patternStepDeg;  // far-field cuts at this step (needs a frequency and a unit)
+  double gridStepDeg = 1.0;              // the pattern grid's step, in (0, 90]
   Outputs outputs;
   WorkshopOutputs workshop;
   SolidOptions solid;

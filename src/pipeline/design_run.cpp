@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "pipeline/matching_body.h"
 
@@ -19,7 +20,48 @@ bool finiteDimensions(const DesignRequest& request, const lens::Dimensions& d) {
   return !request.density || std::isfinite(lens::massGrams(d.volume, centimetresPerUnit(request), *request.density));
 }
 
+std::optional<Refusal> placementRefusal(const DesignRequest& request, const lens::Design& design) {
+  for (const radiation::Feed& feed : request.analysis.feeds) {
+    if (feed.atFocus()) continue;
+    if (const std::string problem = placementProblem(design, feed); !problem.empty()) {
+      return Refusal{Refusal::Kind::Invalid, "--feed-offset", problem};
+    }
+  }
+  return std::nullopt;
+}
+
+// The figures of every feed off the focus replaced by physical optics'.
+void scanFigures(const DesignRequest& request, DesignRun& out, Analyse analyse) {
+  ScanRequest scan;
+  scan.focalDistance = out.dimensions->focalDistance;
+  if (withPatterns(request)) scan.cutStepDeg = request.patternStepDeg;
+  if (!request.outputs.patternGrid.empty()) scan.gridStepDeg = request.gridStepDeg;
+  // A sweep runs its points on every core already.
+  scan.threads = analyse == Analyse::Always ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  out.scan = scanAnalysis(out.design->request, request.analysis, scan);
+  radiation::Analysis& analysis = *out.analysis;
+  if (!out.scan.problem.empty()) {
+    analysis.failure = "physical optics: " + out.scan.problem;
+    return;
+  }
+  for (std::size_t f = 0; f < out.scan.beams.size() && f < analysis.feeds.size(); ++f) {
+    const auto& beam = out.scan.beams[f];
+    if (!beam) continue;
+    radiation::FeedAnalysis& feed = analysis.feeds[f];
+    feed.directivityDbi = beam->directivityDbi;
+    feed.gainDbi = beam->gainDbi;
+    feed.budgetDb.spillover = beam->spilloverDb;
+    const auto& b = feed.budgetDb;
+    feed.budgetDb.total = b.taper + b.spillover + b.reflection + b.dielectric;
+    if (f < out.patterns.feeds.size()) out.patterns.feeds[f] = beam->cuts;
+  }
+}
+
 }  // namespace
+
+bool byPhysicalOptics(const DesignRun& run, std::size_t feed) {
+  return feed < run.scan.beams.size() && run.scan.beams[feed].has_value();
+}
 
 DesignRun run(const DesignRequest& request, Analyse analyse) {
   DesignRun out;
@@ -45,11 +87,15 @@ DesignRun run(const DesignRequest& request, Analyse analyse) {
     out.sampling = Refusal{Refusal::Kind::Invalid, out.part.option, out.part.problem};
     return out;
   }
+  if ((out.sampling = placementRefusal(request, design))) return out;
   if (analyse == Analyse::WhenAsked && !wantsAnalysis(request)) return out;
   const radiation::Analysis& analysis = out.analysis.emplace(radiation::analyse(design.request, request.analysis));
   if (analysis.ok() && withPatterns(request)) {
     if ((out.sampling = electricalSizeRefusal(request, analysis.diameter))) return out;
     out.patterns = radiation::designPatterns(design.request, request.analysis, *request.patternStepDeg);
+  }
+  if (analysis.ok() && withGain(request) && (anyFeedOffFocus(request.analysis) || !request.outputs.patternGrid.empty())) {
+    scanFigures(request, out, analyse);
   }
   return out;
 }

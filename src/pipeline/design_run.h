@@ -10,6 +10,7 @@
 #include "lens/dimensions.h"
 #include "lens/lens_synthesis.h"
 #include "pipeline/design_request.h"
+#include "pipeline/scanned_beam.h"
 #include "radiation/analysis.h"
 #include "radiation/design_patterns.h"
 
@@ -25,6 +26,7 @@ struct DesignRun {
   lens::PartRim part;                         // the part's rim band and flange, of a complete design
   std::optional<radiation::Analysis> analysis;  // when asked for, of a complete design
   radiation::DesignPatterns patterns;         // per feed, with a frequency, a unit and a step
+  ScanAnalysis scan;                          // physical optics, when a feed is off the focus or a grid is asked for
 
   bool complete() const { return design && design->complete(); }
   // Analysed where asked, and without failure.
@@ -38,7 +40,14 @@ double partVolumeOf(const DesignRun& run);
 // a JSON document), or always (a sweep's row, which fails where it fails).
 enum class Analyse { WhenAsked, Always };
 
+// A feed off the focus (or with phase centres) has its directivity, gain,
+// spillover and cuts from physical optics; a feed at the focus keeps the
+// aperture integral's. A feed inside or behind the lens is refused
+// (`sampling`, naming --feed-offset).
 DesignRun run(const DesignRequest& request, Analyse analyse = Analyse::WhenAsked);
+
+// Whether the run's figures of that feed come from physical optics.
+bool byPhysicalOptics(const DesignRun& run, std::size_t feed);
 
 // The reason a run has no figures (no lens, too few samples, no budget), or
 // empty when it has them.

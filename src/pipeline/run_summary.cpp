@@ -9,6 +9,7 @@
 #include "numeric/constants.h"
 #include "pipeline/matching_body.h"
 #include "radiation/budget_writers.h"
+#include "pipeline/scan_writers.h"
 
 namespace pipeline {
 namespace {
@@ -108,7 +109,9 @@ void analysisLines(std::string& out, const DesignRequest& request, const DesignR
   for (std::size_t f = 0; f < analysis.feeds.size(); ++f) {
     out += radiation::feedSummary(analysis.feeds[f], analysis, context);
     if (f < run.patterns.feeds.size()) out += radiation::patternSummary(run.patterns.feeds[f].figures);
+    out += scanSummary(request, run, f);
   }
+  out += crossoverSummary(request, run);
 }
 
 // The matching layer made as material: the layer bodies, or the grooves.
@@ -164,6 +167,7 @@ std::string runJson(const DesignRequest& request, const DesignRun& run) {
   const radiation::BudgetContext context{&request.analysis, request.unit};
   auto document = radiation::designJson(*run.design, *run.analysis, context);
   if (!run.patterns.feeds.empty()) radiation::addPatterns(document, run.patterns);
+  addScan(document, request, run);
   const lens::Dimensions& d = *run.dimensions;
   auto& design = document["design"];
   design["focal_distance"] = d.focalDistance;

@@ -36,6 +36,7 @@ std::string refusalOf(const DesignCase& design, const pipeline::DesignRun& run) 
     return "the step gives " + std::to_string(run.samples) + " samples, 2 to 1000000 expected";
   }
   if (pipeline::hasFeeds(design) && run.samples < 5) return "a feed's budget needs at least 5 samples";
+  if (run.sampling) return run.sampling->option + ": " + run.sampling->text;
   if (!run.complete()) return lens::describe(run.design->failure);
   if (!run.analysed()) return run.analysis->failure;
   return {};

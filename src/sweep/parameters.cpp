@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <variant>
+#include <vector>
 
 #include "numeric/number_text.h"
 
@@ -35,6 +36,9 @@ constexpr ParameterInfo PARAMETERS[] = {
     {Parameter::FeedBeamwidth, "feed-beamwidth", "--feed", Measure::Degrees,
      "a beamwidth above 0 and below 360 degrees", beamwidth},
     {Parameter::FeedLevel, "feed-level", "--feed", Measure::Decibels, "a level in dB", anyNumber},
+    {Parameter::FeedDx, "feed-dx", "--feed-offset", Measure::Length, "a number", anyNumber},
+    {Parameter::FeedDy, "feed-dy", "--feed-offset", Measure::Length, "a number", anyNumber},
+    {Parameter::FeedDz, "feed-dz", "--feed-offset", Measure::Length, "a number", anyNumber},
 };
 
 }  // namespace
@@ -117,11 +121,34 @@ void rewriteFeedOptions(Parameter parameter, double value, DesignCase& design) {
   }
 }
 
+// The offsets as given, rewritten as if typed with the value: one
+// --feed-offset per feed, in shortest digits.
+void rewriteOffsetOptions(DesignCase& design) {
+  std::vector<std::string> texts;
+  for (const auto& feed : design.analysis.feeds) {
+    texts.push_back(numeric::shortest(feed.offset[0]) + "," + numeric::shortest(feed.offset[1]) + "," +
+                    numeric::shortest(feed.offset[2]));
+  }
+  if (texts.empty()) return;
+  design.given.set("--feed-offset", texts.front());
+  if (auto* offsets = design.given.valuesOf("--feed-offset")) *offsets = texts;
+}
+
+void placeFeeds(Parameter parameter, double value, DesignCase& design) {
+  const std::size_t axis = parameter == Parameter::FeedDx ? 0 : parameter == Parameter::FeedDy ? 1 : 2;
+  for (auto& feed : design.analysis.feeds) feed.offset[axis] = value;
+  rewriteOffsetOptions(design);
+}
+
 }  // namespace
+
+bool placesFeeds(Parameter parameter) {
+  return parameter == Parameter::FeedDx || parameter == Parameter::FeedDy || parameter == Parameter::FeedDz;
+}
 
 void apply(Parameter parameter, double value, DesignCase& design) {
   auto& goals = design.lens;
-  if (parameter != Parameter::FeedBeamwidth && parameter != Parameter::FeedLevel) {
+  if (parameter != Parameter::FeedBeamwidth && parameter != Parameter::FeedLevel && !placesFeeds(parameter)) {
     design.given.set(infoOf(parameter).option, numeric::shortest(value));
   }
   switch (parameter) {
@@ -151,6 +178,9 @@ void apply(Parameter parameter, double value, DesignCase& design) {
       for (auto& feed : design.analysis.feeds) feed = changedFeed(feed, parameter, value);
       rewriteFeedOptions(parameter, value, design);
       return;
+    case Parameter::FeedDx:
+    case Parameter::FeedDy:
+    case Parameter::FeedDz: placeFeeds(parameter, value, design); return;
   }
 }
 

@@ -22,6 +22,9 @@ enum class Parameter {
   LossTangent,
   FeedBeamwidth,
   FeedLevel,
+  FeedDx,
+  FeedDy,
+  FeedDz,
 };
 
 // What a parameter's values are measured in: a design length, GHz, degrees,
@@ -57,7 +60,12 @@ radiation::Feed changedFeed(const radiation::Feed& feed, Parameter parameter, do
 // "deg", "db"; empty for eps and loss-tangent, and for lengths without a unit).
 std::string unitOf(Parameter parameter, const std::string& lengthUnit);
 
-// Sets the parameter in the design; the feed parameters change every feed.
+// Whether the parameter places the feeds (feed-dx, feed-dy, feed-dz).
+bool placesFeeds(Parameter parameter);
+
+// Sets the parameter in the design; the feed parameters change every feed:
+// feed-dx, feed-dy and feed-dz set that part of every feed's offset from the
+// focus, the others kept.
 void apply(Parameter parameter, double value, DesignCase& design);
 
 }  // namespace sweep
