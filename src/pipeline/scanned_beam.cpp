@@ -103,6 +103,19 @@ double figuresGridStepDeg(const physical_optics::PoFarField& field) {
   return std::clamp(0.5 * field.wavelength() / field.apertureDiameter() / DEG, 0.1, 1.0);
 }
 
+// A cut's peak sidelobe, in dB under the peak: the highest sample beyond the
+// first minimum past half power, and never below the cut's first sidelobe
+// (refined off the samples); none when the cut has no minimum.
+std::optional<double> cutPeakSidelobe(const std::vector<double>& dbi, double peakDbi,
+                                      std::optional<double> firstSidelobeDb) {
+  std::size_t i = 0;
+  while (i < dbi.size() && dbi[i] > peakDbi - 3.0103) ++i;
+  while (i + 1 < dbi.size() && dbi[i + 1] <= dbi[i]) ++i;
+  if (i + 1 >= dbi.size()) return firstSidelobeDb;
+  const double highest = *std::max_element(dbi.begin() + static_cast<std::ptrdiff_t>(i) + 1, dbi.end()) - peakDbi;
+  return firstSidelobeDb ? std::max(highest, *firstSidelobeDb) : highest;
+}
+
 ScannedBeam beamOf(const physical_optics::PoFarField& field, const physical_optics::PatternGrid& grid,
                    const radiation::Feed& feed, double focusGainDbi, const ScanRequest& scan) {
   const physical_optics::PatternFigures f = physical_optics::patternFigures(grid, field);
@@ -143,6 +156,8 @@ ScannedBeam beamOf(const physical_optics::PoFarField& field, const physical_opti
     c.hpbwHDeg = f.hpbwHDeg;
     c.sidelobeEDb = f.firstSidelobeEDb;
     c.sidelobeHDb = f.firstSidelobeHDb;
+    c.peakSidelobeEDb = cutPeakSidelobe(beam.cuts.cuts.ePlaneDbi, f.peakDbi, c.sidelobeEDb);
+    c.peakSidelobeHDb = cutPeakSidelobe(beam.cuts.cuts.hPlaneDbi, f.peakDbi, c.sidelobeHDb);
     c.crossPeakDb = f.crossPeakDb;
   }
   return beam;

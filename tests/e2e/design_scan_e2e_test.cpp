@@ -93,6 +93,17 @@ TEST(DesignScan, LateralOffsetSteersByTheBeamDeviationFactor) {
   EXPECT_EQ(document["feeds"][0]["model"], "physical optics");
   EXPECT_NE(run.errors.find("  Figures from:              physical optics"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("(off the axis)"), std::string::npos);
+  // Each plane's peak sidelobe is a lobe at least as high as its first.
+  for (const char* plane : {"E:", "H:"}) {
+    const auto valueAfter = [&](const std::string& label) {
+      const auto at = run.errors.find(label + plane);
+      return at == std::string::npos ? std::string() : run.errors.substr(at + 27, run.errors.find('\n', at) - at - 27);
+    };
+    const std::string first = valueAfter("  First sidelobe "), peak = valueAfter("  Peak sidelobe ");
+    ASSERT_FALSE(first.empty() || first.rfind("none", 0) == 0) << run.errors;
+    ASSERT_FALSE(peak.empty() || peak.rfind("none", 0) == 0) << plane << run.errors;
+    EXPECT_GE(std::stod(peak), std::stod(first)) << plane;
+  }
 }
 
 TEST(DesignScan, MirrorFeedsGiveMirrorBeamsAndACrossover) {
