@@ -135,6 +135,17 @@ print("volumes", *sorted(gmsh.model.occ.getMass(3, t) for _, t in gmsh.model.get
   EXPECT_NEAR(both[0], own, 1e-4 * own);
   EXPECT_NEAR(both[1], lens[0], 1e-9 * lens[0]);
   EXPECT_NE(readFile(folder.name("layered.step")).find("PRODUCT('layer'"), std::string::npos);
+
+  // With a flange too: the part (lens, band and flange) and the layer, two solids.
+  const ProgramRun flanged = lenstest::runArguments(
+      folder, LENS + "--samples 2001 --matching outer --flange 3,1 --json flanged.json --step-file flanged.step");
+  ASSERT_EQ(flanged.status, 0) << flanged.errors;
+  const auto parts = report(python(folder, {"read.py", "flanged.step"}).out)["volumes"];
+  ASSERT_EQ(parts.size(), 2u);
+  const double partVolume = jsonNumber(readFile(folder.name("flanged.json")), "part_volume");
+  EXPECT_NEAR(parts[0], own, 1e-4 * own);
+  EXPECT_NEAR(parts[1], partVolume, 1e-6 * partVolume);
+  EXPECT_GT(partVolume, lens[0] + 0.9 * std::numbers::pi * (23.7 * 23.7 - 20.7 * 20.7));  // the ring's own share
 }
 
 TEST(MatchingBody, DxfHasTheLayersContour) {
