@@ -234,12 +234,18 @@ std::vector<std::vector<lens::SectionPoint>> matchingChains(const pipeline::Desi
 
 // The section with each face as a line, an arc or a spline within the
 // tolerance, a rim band shorter than it closed up.
+constexpr double DXF_FIT_FINER = 100.0;
+
 std::string dxfDrawing(const pipeline::DesignRequest& request, const pipeline::DesignRun& run, double shift,
                        const std::optional<pipeline::MatchingBody>& matching) {
   const lens::Design& design = *run.design;
   const double tolerance = pipeline::chordalToleranceOf(request, *run.dimensions);
-  auto feed = lens::faceCurve(design.request, lens::Face::Feed, tolerance);
-  auto radiation = lens::faceCurve(design.request, lens::Face::Radiation, tolerance);
+  // The splines are fitted a hundred times closer than the tolerance: a few
+  // more spans, and the contour revolves to the part's volume within 1e-6
+  // whatever the tolerance.
+  const double fit = tolerance / DXF_FIT_FINER;
+  auto feed = lens::faceCurve(design.request, lens::Face::Feed, fit);
+  auto radiation = lens::faceCurve(design.request, lens::Face::Radiation, fit);
   if (feed.empty() || radiation.empty()) {
     throw files::StopRun(files::EXIT_INTERNAL, "internal error: the faces cannot be fitted for the DXF");
   }

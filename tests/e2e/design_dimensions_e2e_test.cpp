@@ -533,9 +533,7 @@ for e in doc.modelspace().query('*[layer=="CONTOUR"]'):
     ASSERT_NE(at, std::string::npos);
     const double volume = std::strtod(json.c_str() + at + key.size(), nullptr);
     EXPECT_NEAR(values["volume"].at(0), volume, tolerance * area);
-    if (!std::isnan(c.tolerance)) {
-      EXPECT_NEAR(values["volume"].at(0), volume, 1e-6 * volume);
-    }
+    EXPECT_NEAR(values["volume"].at(0), volume, 1e-6 * volume);
 
     // Every seventh CSV point of both faces near the contour.
     const auto& s = values["s"];
