@@ -1,5 +1,9 @@
 #include "threemf/part_3mf.h"
 
+#include <utility>
+
+#include <algorithm>
+
 #include <Model/COM/NMR_DLLInterfaces.h>
 
 #include <cstdint>
@@ -68,15 +72,42 @@ void setMaterial(PLib3MFModel* model, PLib3MFModelMeshObject* mesh, const std::s
         "give the part its material");
 }
 
+// The package as the writer hands it over, in memory: it writes forward and
+// seeks back to mend a header, so the sink keeps a position. Writing into a
+// buffer of the size asked for first would make the package twice (half the
+// time of a 3MF). Both callbacks answer 0 for done.
+struct PackageSink {
+  std::string bytes;
+  std::size_t at = 0;
+};
+
+uint32_t writeToSink(uint8_t* data, uint32_t count, void* user) {
+  auto& sink = *static_cast<PackageSink*>(user);
+  if (sink.bytes.size() < sink.at + count) sink.bytes.resize(sink.at + count);
+  std::copy_n(data, count, sink.bytes.begin() + static_cast<std::ptrdiff_t>(sink.at));
+  sink.at += count;
+  return 0;
+}
+
+uint32_t seekInSink(uint64_t position, void* user) {
+  auto& sink = *static_cast<PackageSink*>(user);
+  if (position > sink.bytes.size()) return 1;
+  sink.at = static_cast<std::size_t>(position);
+  return 0;
+}
+
 std::string packageBytes(PLib3MFModel* model) {
   Held writer;
   check(lib3mf_model_querywriter(model, "3mf", writer.out()), model, "make a 3MF writer");
-  ULONG64 size = 0;
-  check(lib3mf_writer_getstreamsize(writer.get(), &size), writer.get(), "size the package");
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  check(lib3mf_writer_writetobuffer(writer.get(), reinterpret_cast<BYTE*>(bytes.data()), size), writer.get(),
-        "write the package");
-  return bytes;
+  PackageSink sink;
+  using Write = uint32_t (*)(uint8_t*, uint32_t, void*);
+  using Seek = uint32_t (*)(uint64_t, void*);
+  Write write = writeToSink;
+  Seek seek = seekInSink;
+  check(lib3mf_writer_writetocallback(writer.get(), reinterpret_cast<void*>(write), reinterpret_cast<void*>(seek),
+                                      &sink),
+        writer.get(), "write the package");
+  return std::move(sink.bytes);
 }
 
 }  // namespace
