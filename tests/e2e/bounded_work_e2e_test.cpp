@@ -158,7 +158,7 @@ TEST(BoundedWork, SigtermDuringALongFarFieldEndsTheRunSoon) {
   folder.file("wide.csv", field);
   const pid_t pid = startProgram(folder, "pattern --aperture-field wide.csv --frequency 299.792458 --unit mm"
                                          " --theta-step 0.001 --pattern cuts.csv");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the computation
+  waitForWork(pid, 0.5, 60);  // into the computation
   ::kill(pid, SIGTERM);
   const int status = statusWithin(pid, 15);
   ASSERT_NE(status, -1) << "the run went on 15 s after SIGTERM";
