@@ -158,7 +158,7 @@ TEST(BoundedWork, SigtermDuringALongFarFieldEndsTheRunSoon) {
   folder.file("wide.csv", field);
   const pid_t pid = startProgram(folder, "pattern --aperture-field wide.csv --frequency 299.792458 --unit mm"
                                          " --theta-step 0.001 --pattern cuts.csv");
-  waitForWork(pid, 0.5, 60);  // into the computation
+  waitForWork(pid, 2.0, 60);  // into the computation, long after the start
   ::kill(pid, SIGTERM);
   const int status = statusWithin(pid, 15);
   ASSERT_NE(status, -1) << "the run went on 15 s after SIGTERM";
@@ -186,7 +186,7 @@ TEST(BoundedWork, SigtermDuringALongPointEndsASweepOrAnOptimisationSoon) {
   for (const Case& c : cases) {
     TempFolder folder;
     const pid_t pid = startProgram(folder, c.command);
-    waitForWork(pid, 1.0, 60);  // into the first point
+    waitForWork(pid, 2.0, 60);  // into the first point, long after the start
     ::kill(pid, SIGTERM);
     const int status = statusWithin(pid, 8);
     ASSERT_NE(status, -1) << c.command << ": the run went on 8 s after SIGTERM";

@@ -21,6 +21,10 @@
 #include <Model/COM/NMR_DLLInterfaces.h>
 #endif
 
+// lib3mf reads the package through libzip, which keeps a few small blocks
+// for good: not ours, so the leak check of a sanitized build passes them over.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libzip.so\nleak:lib3mf.so\n"; }
+
 namespace {
 
 using lenstest::readFile;
