@@ -8,11 +8,11 @@
 
 #include "app/design_command.h"
 #include "files/exit_status.h"
-#include "app/pattern_command.h"
+#include "app/pattern_options.h"
 #include "app/session.h"
 #include "app/optimize_options.h"
 #include "app/output_run.h"
-#include "app/svg_command.h"
+#include "app/svg_options.h"
 #include "app/sweep_options.h"
 #include "app/tolerance_options.h"
 

@@ -5,7 +5,6 @@
 // the signal, and every file asked for is whole or untouched.
 #include "app/pattern_command.h"
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -33,13 +32,6 @@
 namespace app {
 namespace {
 
-constexpr double MIN_THETA_STEP = 0.001;  // degrees: at most 90001 angles per cut
-
-struct PatternOptions {
-  std::string fieldFile, unit, pattern, patternSvg, json;
-  double frequencyGhz = 0.0, thetaStep = 0.05;
-};
-
 // One file, one role: no output written twice, nor over the field it reads,
 // and standard output for one of them at most. Claimed before any work.
 void claimPatternOutputs(files::OutputFiles& files, const PatternOptions& o) {
@@ -49,7 +41,7 @@ void claimPatternOutputs(files::OutputFiles& files, const PatternOptions& o) {
     files.claim(fileOf("--pattern-svg"), o.patternSvg, files::Content::Text);
     files.claim(fileOf("--json"), o.json, files::Content::Text);
   } catch (const files::OutputRefusal& refusal) {
-    throw CLI::ValidationError(refusal.what());
+    throw Refused(refusal.what());
   }
 }
 
@@ -60,7 +52,7 @@ void refuseTooLarge(const PatternOptions& o, const radiation::ApertureField& fie
   if (problem.empty()) return;
   char frequency[64];
   std::snprintf(frequency, sizeof frequency, "%.6g", o.frequencyGhz);
-  throw CLI::ValidationError("--frequency", text::quoted(o.fieldFile) + " at " + frequency + " GHz: " + problem);
+  throw Refused("--frequency", text::quoted(o.fieldFile) + " at " + frequency + " GHz: " + problem);
 }
 
 // Reads the field, computes its far field and writes the files asked for.
@@ -73,7 +65,7 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   const radiation::FieldReading reading = radiation::readApertureFieldCsv(field.bytes);
   if (!reading.error.empty()) {
     // The line quoted may hold any byte: shown escaped, as the file's name is.
-    throw CLI::ValidationError("--aperture-field", text::quoted(o.fieldFile) + " " + text::escaped(reading.error));
+    throw Refused("--aperture-field", text::quoted(o.fieldFile) + " " + text::escaped(reading.error));
   }
   const double wavelength = numeric::SPEED_OF_LIGHT / (o.frequencyGhz * 1e9) / metresPerUnit(o.unit);
   refuseTooLarge(o, reading.field, wavelength);
@@ -111,36 +103,10 @@ int patternAndWrite(const PatternOptions& o, files::OutputFiles& files) {
   return files::EXIT_DONE;
 }
 
-int runPattern(const PatternOptions& o) {
-  return runWithOutputFiles([&](files::OutputFiles& files) { return patternAndWrite(o, files); });
-}
-
 }  // namespace
 
-void addPatternCommand(CLI::App& cli, int& status) {
-  auto* command = cli.add_subcommand("pattern", "Far-field patterns of an aperture field given as CSV");
-  auto o = std::make_shared<PatternOptions>();
-  command->add_option("--aperture-field", o->fieldFile, "CSV of rho,amplitude[,amplitude_h][,phase_deg]")
-      ->required()
-      ->type_name("FILE")
-      ->transform(fileName());
-  command->add_option("--frequency", o->frequencyGhz, "Frequency in GHz")->required()->transform(frequencyRange());
-  command->add_option("--unit", o->unit, "Length unit of rho: mm, cm, m or in")
-      ->required()
-      ->transform(oneOf({"mm", "cm", "m", "in"}, "mm, cm, m or in"));
-  command->add_option("--pattern", o->pattern, "Write the cuts as CSV (- for standard output)")
-      ->type_name("FILE")
-      ->transform(fileName());
-  command->add_option("--pattern-svg", o->patternSvg, "Write the cuts as an SVG chart (- for standard output)")
-      ->type_name("FILE")
-      ->transform(fileName());
-  command->add_option("--json", o->json, "Write the figures as JSON (- for standard output)")
-      ->type_name("FILE")
-      ->transform(fileName());
-  command->add_option("--theta-step", o->thetaStep, "Angle step of the cuts in degrees (default 0.05)")
-      ->transform(numberWhere("a step from 0.001 to 90 degrees",
-                          [](double v) { return v >= MIN_THETA_STEP && v <= 90.0; }));
-  command->callback([&status, o] { status = runPattern(*o); });
+int runPattern(const PatternOptions& o) {
+  return runWithOutputFiles([&](files::OutputFiles& files) { return patternAndWrite(o, files); });
 }
 
 }  // namespace app

@@ -2,15 +2,19 @@
 // from a CSV file.
 #pragma once
 
-// The parser is declared only: its code is compiled with the command-line files.
-namespace CLI {
-class App;
-}
+#include <string>
 
 namespace app {
 
-// Adds the `pattern` subcommand; when it is chosen and has run, `status` holds
-// the exit status it asks for.
-void addPatternCommand(CLI::App& cli, int& status);
+inline constexpr double MIN_THETA_STEP = 0.001;  // degrees: at most 90001 angles per cut
+
+struct PatternOptions {
+  std::string fieldFile, unit, pattern, patternSvg, json;
+  double frequencyGhz = 0.0, thetaStep = 0.05;
+};
+
+// Reads the field, computes its far field and writes the files asked for;
+// returns the exit status.
+int runPattern(const PatternOptions& options);
 
 }  // namespace app

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "app/design_options.h"
+#include "app/output_run.h"
 #include "app/svg_pages.h"
 #include "files/exit_status.h"
 #include "files/messages.h"
@@ -17,11 +16,6 @@
 
 namespace app {
 namespace {
-
-struct SvgRequest {
-  std::vector<std::string> plotFiles;
-  std::string folder;  // empty: each page beside its plot file
-};
 
 std::string pageNameFor(const SvgRequest& request, const std::string& plotFile) {
   std::filesystem::path target = svg::svgNameFor(plotFile);
@@ -38,7 +32,7 @@ void claimFiles(const SvgRequest& request, files::OutputFiles& files) {
       files.claim(pageRole(plotFile), pageNameFor(request, plotFile), files::Content::Text);
     }
   } catch (const files::OutputRefusal& refusal) {
-    throw CLI::ValidationError(refusal.what());
+    throw Refused(refusal.what());
   }
 }
 
@@ -95,6 +89,8 @@ int renderInto(const SvgRequest& request, MadeFolders& made) {
   return status;
 }
 
+}  // namespace
+
 int renderAll(const SvgRequest& request) {
   MadeFolders made;
   if (!request.folder.empty()) {
@@ -111,18 +107,6 @@ int renderAll(const SvgRequest& request) {
     made.undo();  // a refused command line: the folder goes too
     throw;
   }
-}
-
-}  // namespace
-
-void addSvgCommand(CLI::App& cli, int& status) {
-  auto request = std::make_shared<SvgRequest>();
-  auto* command = cli.add_subcommand("svg", "Render plot files to SVG pages (NAME.svg beside each)");
-  command->add_option("FILE.plt", request->plotFiles, "Plot files to render")->required()->type_name("");
-  command->add_option("-o,--output-dir", request->folder, "Folder for the SVG pages (made if missing)")
-      ->type_name("DIR")
-      ->transform(fileName());
-  command->callback([request, &status] { status = renderAll(*request); });
 }
 
 }  // namespace app

@@ -1,13 +1,17 @@
 // The `svg` subcommand: SVG pages of existing plot files.
 #pragma once
 
-namespace CLI {
-class App;
-}
+#include <string>
+#include <vector>
 
 namespace app {
 
-// Adds `svg FILE... [-o DIR]`; when it has run, `status` holds its exit status.
-void addSvgCommand(CLI::App& cli, int& status);
+struct SvgRequest {
+  std::vector<std::string> plotFiles;
+  std::string folder;  // empty: each page beside its plot file
+};
+
+// Renders every plot file to its page; returns the exit status.
+int renderAll(const SvgRequest& request);
 
 }  // namespace app

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "lens/solid_mesh.h"
-#include "threemf/part_3mf.h"
+#include "threemf/package_3mf.h"
 
 int main() {
   std::ios::sync_with_stdio(false);

@@ -85,7 +85,7 @@ TEST(Drawing, DimensionsOfAFlatFacedLensInClosedForm) {
   EXPECT_TRUE(has("Plano"));
   EXPECT_TRUE(has("PTFE"));
   EXPECT_TRUE(has("2.56"));
-  EXPECT_TRUE(has("5:1")) << "a part 3.1 mm long and 20 mm wide: 100 mm high at 5:1 fills the A4 area";
+  EXPECT_TRUE(has("5:1")) << "a lens 3.1 mm long and 20 mm wide: 100 mm high at 5:1 fills the A4 sheet";
   EXPECT_TRUE(has(std::string("lensdesign ") + LENS_VERSION));
   EXPECT_NE(svg.find("width=\"297mm\" height=\"210mm\" viewBox=\"0 0 297 210\""), std::string::npos);
 }

@@ -1,4 +1,4 @@
-#include "threemf/part_3mf.h"
+#include "threemf/package_3mf.h"
 
 #include <utility>
 
